@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+/// One workbook row: normalised column header -> cell text as read. A cell
+/// without a value is absent.
+using RowMap = std::map<std::string, std::string>;
+/// One sheet: 1-based workbook row number -> row, data rows only.
+using RowTable = std::map<std::int32_t, RowMap>;
+
+class XlsxWorkbook;
+class XlsxSheet;
+
+/// Opens the input workbook and reads one named sheet at a time into rows
+/// keyed by normalised column header.
+class ExcelReader {
+public:
+    ExcelReader();
+    ~ExcelReader();
+    ExcelReader(const ExcelReader&) = delete;
+    ExcelReader& operator=(const ExcelReader&) = delete;
+
+    /// Opens the workbook at `path`; throws std::runtime_error
+    /// "Failed to open file - <path>." when it cannot be opened.
+    void OpenFile(const std::string& path);
+    /// Reads the sheet named `sheetName` completely; throws std::runtime_error
+    /// when no file is open, the sheet is missing or damaged, or it has no data row.
+    RowTable SheetRead(const std::string& sheetName);
+    /// The row loop over an already opened sheet.
+    RowTable SheetRead(XlsxSheet& sheet);
+    /// The path last passed to OpenFile.
+    std::string GetFilePath() const;
+
+private:
+    std::unique_ptr<XlsxWorkbook> file_;
+    std::string file_path_;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <rapidjson/document.h>
+
+/// Error kinds of the schema engine, numbered as the error report's
+/// "errorCode" writes them ("modular" is code 2).
+enum class ValidateErrorCode : int {
+    kNone = 0,
+    kMultipleOf = 1,
+    kModular = 2,
+    kMaximum = 3,
+    kExclusiveMaximum = 4,
+    kMinimum = 5,
+    kExclusiveMinimum = 6,
+    kMaxLength = 7,
+    kMinLength = 8,
+    kPattern = 9,
+    kMaxItems = 10,
+    kMinItems = 11,
+    kUniqueItems = 12,
+    kAdditionalItems = 13,
+    kMaxProperties = 14,
+    kMinProperties = 15,
+    kRequired = 16,
+    kAdditionalProperties = 17,
+    kPatternProperties = 18,
+    kDependencies = 19,
+    kEnum = 20,
+    kType = 21,
+    kOneOf = 22,
+    kOneOfMatch = 23,
+    kAllOf = 24,
+    kAnyOf = 25,
+    kNot = 26,
+};
+
+/// Keyword text of an error kind ("maximum" for both maximum kinds, "oneOf"
+/// for both oneOf kinds, "null" for kNone and for numbers outside the table).
+const char* ValidateErrorKeyword(int code);
+
+class CompiledSchemaData;
+
+/// A JSON Schema draft-4 document (with the keyword "modular") compiled for
+/// validation. The source value must outlive the compiled schema.
+class CompiledSchema {
+public:
+    /// Compiles `schema`; throws std::runtime_error naming the pattern and its
+    /// place in the schema when a "pattern" does not compile.
+    explicit CompiledSchema(const rapidjson::Value& schema);
+    ~CompiledSchema();
+    CompiledSchema(const CompiledSchema&) = delete;
+    CompiledSchema& operator=(const CompiledSchema&) = delete;
+
+    const CompiledSchemaData& Data() const { return *data_; }
+
+private:
+    std::unique_ptr<CompiledSchemaData> data_;
+};
+
+/// Validates documents against one compiled schema, stopping at the first
+/// failing keyword and keeping its error report.
+class SchemaValidator {
+public:
+    explicit SchemaValidator(const CompiledSchema& schema);
+    ~SchemaValidator();
+    SchemaValidator(const SchemaValidator&) = delete;
+    SchemaValidator& operator=(const SchemaValidator&) = delete;
+
+    /// True when `document` is valid. On false, ErrorReport() and ErrorCode()
+    /// describe the first failure. Throws std::runtime_error when a "$ref"
+    /// chain loops.
+    bool Validate(const rapidjson::Value& document);
+    /// The error report of the last failed validation: an object keyed by the
+    /// keyword text, one member (nested reports for oneOf/anyOf/allOf and
+    /// dependencies). An empty object after a successful validation.
+    const rapidjson::Value& ErrorReport() const;
+    /// The kind recorded where the last validation stopped; 0 when valid.
+    int ErrorCode() const;
+
+private:
+    const CompiledSchema& schema_;
+    rapidjson::Document report_;
+    int code_ = 0;
+};
