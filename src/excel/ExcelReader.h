@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 /// One workbook row: normalised column header -> cell text as read. A cell
@@ -10,6 +11,14 @@
 using RowMap = std::map<std::string, std::string>;
 /// One sheet: 1-based workbook row number -> row, data rows only.
 using RowTable = std::map<std::int32_t, RowMap>;
+
+/// A workbook or sheet whose content is damaged (not a zip, malformed XML, a
+/// shared-string index out of range, a row number beyond 32 bits). Callers that
+/// tolerate a missing sheet must not tolerate this.
+class DamagedWorkbookError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class XlsxWorkbook;
 class XlsxSheet;
