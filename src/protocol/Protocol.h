@@ -1,0 +1,120 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <rapidjson/document.h>
+
+#include "excel/ExcelReader.h"
+
+/// Separation key -> the devices of one output document, in document order,
+/// keys in ascending byte order. The devices still use the pool of the
+/// document they were moved out of: copy them before that document goes.
+using DeviceGroupMap = std::map<std::string, std::shared_ptr<rapidjson::Value>>;
+
+/// Common base of every protocol document. Owns the document being built and
+/// the protocol's JSON schema, which also drives how rows become JSON values.
+class Protocol {
+public:
+    using Allocator = rapidjson::Document::AllocatorType;
+
+    /// Stores the schema path and protocol name; reads nothing (the kinds load the schema).
+    Protocol(std::string schemaPath, std::string protocolName);
+    virtual ~Protocol();
+    Protocol(const Protocol&) = delete;
+    Protocol& operator=(const Protocol&) = delete;
+
+    /// Throws std::runtime_error naming the first properties path the kind builds from that the schema lacks.
+    virtual void CheckMainPaths() = 0;
+    /// Builds one device from a Devices row and adds it to the document.
+    virtual void DeviceAdd(RowMap& row) = 0;
+    /// Builds one signal (or job, tag, entry) from a row and adds it to the document.
+    virtual void SignalAdd(RowMap& row) = 0;
+    /// True when the document holds a device whose "device_alias" equals `alias`.
+    virtual bool CheckContainsAlias(const std::string& alias) = 0;
+    /// Appends a deep copy of `device`, allocated in this document, to the device array.
+    virtual void DeviceCopy(const rapidjson::Value& device) = 0;
+    /// The array DeviceCopy appends to; throws std::runtime_error when there is none.
+    virtual rapidjson::Value& DeviceArrayGet() = 0;
+    /// Moves the devices into groups keyed by the schema's "device_partition".
+    virtual DeviceGroupMap SeparateDevices() = 0;
+
+    /// The protocol document being built.
+    rapidjson::Document& DeviceReferenceGet();
+    /// The protocol's JSON schema.
+    rapidjson::Document& SchemaReferenceGet();
+    /// Full path of the schema file.
+    std::string SchemaPathGet() const;
+    /// The protocol's name as the hub uses it.
+    std::string ProtocolGet() const;
+
+    /// Parses the JSON file at `path`; throws std::runtime_error when it is missing or not one JSON text.
+    static rapidjson::Document JSONRead(const std::string& path);
+    /// Writes `document` pretty-printed to `path` and prints "Generated <file> file.";
+    /// throws std::runtime_error when the root is no object or the file cannot be written.
+    static void JSONWrite(const rapidjson::Value& document, const std::string& path);
+    /// Depth-first search for the first non-empty string or number member named `key`;
+    /// `name` is the member name `value` was found under (empty at the top).
+    static std::string FindInDocument(const rapidjson::Value& value, const std::string& key,
+                                      const std::string& name);
+    /// Text form of a scalar: "true", "false", the string, decimal integers, "%f" otherwise; empty for the rest.
+    static std::string ObjectValueAsString(const rapidjson::Value& value);
+    /// Joins the text forms of the device members named by the string items of `separator`.
+    static std::string FindDeviceSeparator(const rapidjson::Value& separator, const rapidjson::Value& device);
+
+    /// True when the first "protocol" member of the document reads as a 32-bit integer.
+    bool IsPoolerProtocol() const;
+    /// True when the schema has "device_partition", whatever its value.
+    bool RequiresSeparate() const;
+    /// The schema's "output_folder" followed by "/", or empty.
+    std::string OutputFolderGet() const;
+    /// The output file name formed by the schema's "output_format" (or the protocol name), ending in ".json".
+    std::string FormOutputName() const;
+
+    /// Appends to `object` one member per property of the schema's properties object at `path`
+    /// for which the row, an alias column, a default or rules give a value. Always true;
+    /// throws std::runtime_error for a bad path, bad rules or an unusable numeric default.
+    bool CreateObject(rapidjson::Value& object, Allocator& allocator, const std::string& path, const RowMap& row);
+
+    /// The row's text under `column`, or empty.
+    static std::string MapValueFind(const RowMap& row, const std::string& column);
+    /// Sets `value` to a 32-bit integer (when `integer` and the text is one), null for "null", else a string copy.
+    static void ValueSetByType(rapidjson::Value& value, const std::string& text, Allocator& allocator, bool integer);
+    /// True when the property schema's "type" is, or lists, "integer".
+    static bool ConvertToInteger(const rapidjson::Value& propertySchema);
+    /// True when the type name is "integer".
+    static bool CheckIfInteger(const std::string& name);
+
+protected:
+    rapidjson::Document device_reference_;
+    rapidjson::Document schema_reference_;
+    std::string schema_path_;
+    std::string protocol_;
+
+private:
+    // The schema is read once per properties path and compiled into a plan;
+    // building a row then only walks the plan. Defined in Protocol.cpp.
+    struct DefaultPlan;
+    struct ValueSource;
+    struct RulesPlan;
+    struct PropertyPlan;
+    struct PropertiesPlan;
+
+    const PropertiesPlan& PlanGet(const std::string& path);
+    std::unique_ptr<PropertiesPlan> CompileProperties(const std::string& path) const;
+    ValueSource CompileSource(const std::string& name, const std::string& basePath) const;
+    DefaultPlan CompileDefault(const std::string& defaultPath) const;
+    RulesPlan CompileRules(const std::string& rulesPath, const std::string& basePath) const;
+    const rapidjson::Value* SchemaFind(const std::string& path) const;
+
+    bool CreateArray(rapidjson::Value& object, const PropertyPlan& property, const RowMap& row);
+    static std::string RulesSet(const RowMap& row, const RulesPlan& rules);
+    static std::string DefaultValueFind(const DefaultPlan& fallback, const RowMap& row);
+    static std::string ValueFind(const RowMap& row, const ValueSource& source);
+    std::string AliasFind(const std::string& aliasPath) const;
+    static std::string ConvertCaseInsensitive(std::string text, bool toupper);
+
+    std::unordered_map<std::string, std::unique_ptr<PropertiesPlan>> plans_;
+};
