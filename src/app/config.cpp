@@ -1,0 +1,95 @@
+#include "app/config.h"
+
+#include "app/Version.h"
+
+#include <boost/program_options.hpp>
+
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+namespace po = boost::program_options;
+
+po::variables_map Config::var_map_;
+
+namespace {
+
+po::options_description OptionsDescribe() {
+    po::options_description options("Allowed options", po::options_description::m_default_line_length,
+                                    po::options_description::m_default_line_length / 2);
+    options.add_options()
+        ("help,h", "show this help message")
+        ("version,v", "show version")
+        ("debug,d", po::value<int>()->default_value(6),
+         "Set debugging level (Default: 3):\n"
+         "0 [EMERG]   : System is unstable.\n"
+         "1 [ALERT]   : Action must be taken immediately.\n"
+         "2 [CRIT]    : Critical conditions.\n"
+         "3 [ERR]     : Error conditions.\n"
+         "4 [WARNING] : Warning conditions.\n"
+         "5 [NOTICE]  : Normal, but significant conditions.\n"
+         "6 [INFO]    : Information.\n"
+         "7 [DEBUG]   : Debug messages.\n")
+        ("time,t", po::value<int>()->default_value(1),
+         "Taken time information (Default: 1):\n"
+         "0 [NOTHING]  : Do not log times. \n"
+         "1 [BASIC]    : Log overall time. \n"
+         "2 [ADVANCED] : Log time by steps taken. \n")
+        ("input,i", po::value<std::string>(), "Input excel file")
+        ("output,o", po::value<std::string>()->default_value("etc"), "Output folder default override")
+        ("schemas,s", po::value<std::string>()->default_value("schemas"), "Schemas path default override");
+    return options;
+}
+
+}  // namespace
+
+bool Config::Handle(int argc, char** argv) {
+    const po::options_description options = OptionsDescribe();
+    // Handle is meant to run once; starting empty keeps a second call from
+    // seeing the first one's values.
+    var_map_.clear();
+    try {
+        po::store(po::parse_command_line(argc, argv, options), var_map_);
+        po::notify(var_map_);
+    } catch (const std::exception& failure) {
+        std::cout << failure.what() << std::endl;
+        return false;
+    }
+    if (FlagEnabled("help")) {
+        std::cout << options << std::endl;
+        std::exit(0);
+    }
+    if (FlagEnabled("version")) {
+        VersionPrint();
+        std::exit(0);
+    }
+    if (!FlagEnabled("input")) {
+        std::cout << "the option '--input' is required but missing" << std::endl;
+        std::exit(0);
+    }
+    return true;
+}
+
+template <typename T>
+T Config::Get(const std::string& name) {
+    if (!FlagEnabled(name)) {
+        throw std::runtime_error("Could not find configuration variable: " + name);
+    }
+    try {
+        return var_map_[name].as<T>();
+    } catch (const boost::bad_any_cast&) {
+        throw std::runtime_error("Failed to get variable: " + name);
+    }
+}
+
+template int Config::Get<int>(const std::string& name);
+template std::string Config::Get<std::string>(const std::string& name);
+
+bool Config::FlagEnabled(const std::string& name) {
+    return var_map_.count(name) > 0;
+}
+
+void Config::VersionPrint() {
+    std::cout << "Version: " << kProgramName << " v" << kVersionMajor << "." << kVersionMinor << "."
+              << kVersionPatch << std::endl;
+}

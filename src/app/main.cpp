@@ -1,0 +1,105 @@
+#include "app/config.h"
+#include "hub/ProtocolHub.h"
+
+#include <ctime>
+#include <exception>
+#include <iomanip>
+#include <iostream>
+#include <string>
+#include <utility>
+
+namespace {
+
+/// Prints "<label> <elapsed>ms." with the processor time between the two
+/// clock readings in milliseconds, two decimals.
+void OutputTimeInfo(const std::string& label, const unsigned long& start, const unsigned long& end) {
+    const double milliseconds = static_cast<double>(end - start) * 1000.0 / CLOCKS_PER_SEC;
+    std::cout << std::fixed << std::setprecision(2) << label << " " << milliseconds << "ms." << std::endl;
+}
+
+unsigned long ClockRead() {
+    return static_cast<unsigned long>(std::clock());
+}
+
+/// The text of the exception being handled; must be called inside a handler.
+std::string FailureText() {
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return "Unknown failure.";
+    }
+}
+
+/// Runs the hub's steps in their fixed order, with step timing lines from level 2.
+void StepsRun(ProtocolHub& hub, const std::string& input, int timeLevel, unsigned long stepStart) {
+    const bool stepLines = timeLevel >= 2;
+    hub.OpenWorkingFile(input);
+    if (stepLines) {
+        OutputTimeInfo("Time taken to open file:", stepStart, ClockRead());
+        stepStart = ClockRead();
+    }
+    hub.AssignDevices();
+    if (stepLines) {
+        OutputTimeInfo("Time taken to read, assign devices:", stepStart, ClockRead());
+        stepStart = ClockRead();
+    }
+    hub.AssignSignals();
+    if (stepLines) {
+        OutputTimeInfo("Time taken to read, assign signals:", stepStart, ClockRead());
+    }
+    hub.AssignDataExport();
+    stepStart = ClockRead();
+    hub.RunValidation();
+    if (stepLines) {
+        OutputTimeInfo("Time taken to validate jsons:", stepStart, ClockRead());
+        stepStart = ClockRead();
+    }
+    hub.CombinePoolerProtocols();
+    hub.SeparateDevices();
+    hub.WriteToFiles();
+    if (stepLines) {
+        OutputTimeInfo("Time taken to output jsons to file:", stepStart, ClockRead());
+    }
+}
+
+int Run(int argc, char** argv) {
+    if (!Config::Handle(argc, argv)) {
+        return 1;
+    }
+    const int timeLevel = Config::Get<int>("time");
+    const unsigned long overallStart = ClockRead();
+    std::string schemasFolder = Config::Get<std::string>("schemas") + "/";
+    std::string outputFolder = Config::Get<std::string>("output") + "/";
+    const std::string input = Config::Get<std::string>("input");
+
+    ProtocolHub hub(std::move(schemasFolder), std::move(outputFolder));
+    const unsigned long stepStart = ClockRead();
+    try {
+        StepsRun(hub, input, timeLevel, stepStart);
+    } catch (...) {
+        // Every failure, whatever its type, ends the run with the same report.
+        const std::string text = FailureText();
+        std::cout << "Error in file - " << input << "." << std::endl;
+        std::cout << text << std::endl;
+        return 1;
+    }
+    if (timeLevel >= 1) {
+        OutputTimeInfo("Overall time taken:", overallStart, ClockRead());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Outside the steps only resource exhaustion can fail; no workbook is
+    // named yet, so the failure's text alone is told.
+    try {
+        return Run(argc, argv);
+    } catch (...) {
+        std::cout << FailureText() << std::endl;
+        return 1;
+    }
+}
