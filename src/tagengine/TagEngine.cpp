@@ -1,0 +1,286 @@
+#include "tagengine/TagEngine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "app/StringFunc.h"
+#include "tagengine/MathExpression.h"
+
+namespace {
+
+// Separators of the source alias lists and of the suppression values.
+const std::string kListDelimiters = " \n\t;,";
+// The gateway's link format holds at most this many source topics.
+const std::size_t kMaxSourcePairs = 255;
+// Options of a tag; the first kShortOptionCount form the short list.
+const std::size_t kShortOptionCount = 5;
+
+const std::string* CellFind(const RowMap& row, const char* name) {
+    const auto it = row.find(name);
+    return it == row.end() ? nullptr : &it->second;
+}
+
+bool AllDigits(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+rapidjson::Value StringValue(const std::string& text, TagEngine::Allocator& allocator) {
+    return rapidjson::Value(text, allocator);
+}
+
+std::string LowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string UpperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// A decimal text of digits only within [low, high], compared without
+// converting so that over-long digit texts simply fall outside.
+bool DigitsWithin(const std::string& text, int low, int high) {
+    if (text.empty() || !AllDigits(text)) {
+        return false;
+    }
+    const std::size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
+    if (text.size() - first > 9) {
+        return false;
+    }
+    const int number = std::stoi(text.substr(first));
+    return number >= low && number <= high;
+}
+
+std::string PairsMessage(const std::string& deviceAlias, const std::string& signalAlias, const std::string& fault) {
+    return "Signals sheet. Device - " + deviceAlias + ", signal - " + signalAlias + ". " + fault;
+}
+
+}  // namespace
+
+TagEngine::TagEngine()
+    : option_names_{"signal_name",         "min_value",         "max_value",          "threshold_units",
+                    "integral_threshold_interval", "absolute_threshold", "integral_threshold"} {
+    DeviceCreate();
+}
+
+void TagEngine::DeviceCreate() {
+    document_.SetObject();
+    document_.AddMember("links", rapidjson::Value(rapidjson::kArrayType), document_.GetAllocator());
+    document_.AddMember("tags", rapidjson::Value(rapidjson::kArrayType), document_.GetAllocator());
+}
+
+void TagEngine::SignalAdd(RowMap& row) {
+    if (row["protocol"] == "virtual") {
+        SourcesFromFormulaAdd(row);
+    }
+    if (row.count("source_device_alias") != 0 && row.count("source_signal_alias") != 0) {
+        LinkAdd(row);
+    }
+    TagAdd(row);
+}
+
+rapidjson::Document& TagEngine::DeviceReferenceGet() {
+    return document_;
+}
+
+std::string TagEngine::FormOutputName() const {
+    return "tag-engine.json";
+}
+
+void TagEngine::SetProtocolAlias(const std::map<std::string, std::string>& protocols) {
+    protocol_map_ = protocols;
+}
+
+bool TagEngine::CheckIfSlave(const std::string& deviceAlias) const {
+    static const char* const kSlaves[] = {"iec 60870-5-101 slave", "iec 60870-5-103 slave", "iec 60870-5-104 slave",
+                                          "modbus tcp slave",      "modbus serial slave",   "dnp3 slave",
+                                          "iec 61850 server"};
+    const auto it = protocol_map_.find(deviceAlias);
+    if (it == protocol_map_.end()) {
+        return false;
+    }
+    return std::find(std::begin(kSlaves), std::end(kSlaves), it->second) != std::end(kSlaves);
+}
+
+bool TagEngine::CheckIsCommand(const std::string& deviceAlias, const RowMap& row) const {
+    static const char* const kIec60870[] = {"iec 60870-5-101 master", "iec 60870-5-101 slave",
+                                            "iec 60870-5-103 master", "iec 60870-5-103 slave",
+                                            "iec 60870-5-104 master", "iec 60870-5-104 slave"};
+    const auto it = protocol_map_.find(deviceAlias);
+    if (it == protocol_map_.end()) {
+        return false;
+    }
+    const std::string protocol = LowerCase(it->second);
+    const std::string* dataType = CellFind(row, "data_type");
+    if (dataType && std::find(std::begin(kIec60870), std::end(kIec60870), protocol) != std::end(kIec60870)) {
+        // Type identifications 45..64 are the commands of IEC 60870-5-101/104.
+        return DigitsWithin(*dataType, 45, 64);
+    }
+    const std::string* constraint = CellFind(row, "da_fc");
+    if (constraint && (protocol == "iec 61850 client" || protocol == "iec 61850 server")) {
+        return UpperCase(*constraint) == "CO";
+    }
+    return false;
+}
+
+std::string TagEngine::TopicBaseForm(const std::string& deviceAlias, const std::string& signalAlias,
+                                     const std::string& suffix) {
+    return "tag/" + deviceAlias + "/" + signalAlias + "/" + suffix;
+}
+
+void TagEngine::ValueSetByType(rapidjson::Value& value, const std::string& text, Allocator& allocator) {
+    if (AllDigits(text)) {
+        value.SetInt(std::stoi(text));
+    } else {
+        value.SetString(text, allocator);
+    }
+}
+
+void TagEngine::PlaceValue(rapidjson::Value& object, const std::string& name, const std::string& text,
+                           Allocator& allocator) {
+    rapidjson::Value value;
+    ValueSetByType(value, text, allocator);
+    object.AddMember(StringValue(name, allocator), value, allocator);
+}
+
+void TagEngine::SourcesFromFormulaAdd(RowMap& row) const {
+    const std::vector<std::string> topics =
+        MathExpression::TopicsFromMathExpression(MathExpression::MathExpressionGet(row));
+    if (topics.empty()) {
+        return;
+    }
+    std::string& devices = row["source_device_alias"];
+    std::string& signals = row["source_signal_alias"];
+    for (const std::string& topic : topics) {
+        const std::map<std::string, std::string> aliases = MathExpression::AliasesFromTopic(topic);
+        const auto device = aliases.find("device_alias");
+        const auto signal = aliases.find("signal_alias");
+        devices += ' ';
+        signals += ' ';
+        if (device != aliases.end()) {
+            devices += device->second;
+        }
+        if (signal != aliases.end()) {
+            signals += signal->second;
+        }
+    }
+}
+
+void TagEngine::TagAdd(const RowMap& row) {
+    // A slave device faces the other way: its two tags swap expression
+    // directions and option lists.
+    const bool slave = CheckIfSlave(row.at("device_alias"));
+    if (row.at("protocol") == "virtual") {
+        TagAddLogic(row, "out", "rout", slave, slave);
+    } else {
+        TagAddLogic(row, "in", "rin", !slave, !slave);
+        TagAddLogic(row, "rout", "out", slave, slave);
+    }
+}
+
+void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const char* resultSuffix, bool reverse,
+                            bool shortList) {
+    Allocator& allocator = document_.GetAllocator();
+    const std::string& deviceAlias = row.at("device_alias");
+    const std::string& signalAlias = row.at("signal_alias");
+    const std::string expression =
+        reverse ? MathExpression::MathReverseExpressionGet(row) : MathExpression::MathExpressionGet(row);
+
+    rapidjson::Value tag(rapidjson::kObjectType);
+    OptionalsAdd(tag, deviceAlias, row, shortList);
+    tag.AddMember("redis_source_key", StringValue(TopicBaseForm(deviceAlias, signalAlias, sourceSuffix), allocator),
+                  allocator);
+    tag.AddMember("redis_result_key", StringValue(TopicBaseForm(deviceAlias, signalAlias, resultSuffix), allocator),
+                  allocator);
+    if (!expression.empty()) {
+        tag.AddMember("math_expression", StringValue(expression, allocator), allocator);
+    }
+    if (row.at("protocol") == "virtual") {
+        tag.AddMember("virtual", true, allocator);
+    }
+    SuppressionAdd(tag, row);
+    document_["tags"].PushBack(tag, allocator);
+}
+
+void TagEngine::OptionalsAdd(rapidjson::Value& tag, const std::string& deviceAlias, const RowMap& row,
+                             bool shortList) {
+    Allocator& allocator = document_.GetAllocator();
+    const bool useShort = shortList || CheckIsCommand(deviceAlias, row);
+    const std::size_t count = useShort ? kShortOptionCount : option_names_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const std::string* cell = CellFind(row, option_names_[i].c_str())) {
+            PlaceValue(tag, option_names_[i], *cell, allocator);
+        }
+    }
+    const std::string* enable = CellFind(row, "enable");
+    PlaceValue(tag, "enable", enable ? *enable : "1", allocator);
+}
+
+void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row) {
+    const std::string* values = CellFind(row, "suppression_values");
+    const std::string* time = CellFind(row, "suppression_time_ms");
+    if (!values || !time) {
+        return;
+    }
+    Allocator& allocator = document_.GetAllocator();
+    rapidjson::Value suppression(rapidjson::kObjectType);
+    PlaceValue(suppression, "time_ms", *time, allocator);
+    rapidjson::Value list(rapidjson::kArrayType);
+    for (const std::string& piece : StringFunc::StringSplit(*values, kListDelimiters)) {
+        list.PushBack(StringValue(piece, allocator), allocator);
+    }
+    suppression.AddMember("values", list, allocator);
+    tag.AddMember("suppression", suppression, allocator);
+}
+
+void TagEngine::LinkAdd(const RowMap& row) {
+    const std::vector<std::string> devices = StringFunc::StringSplit(row.at("source_device_alias"), kListDelimiters);
+    const std::vector<std::string> signals = StringFunc::StringSplit(row.at("source_signal_alias"), kListDelimiters);
+    const std::string* tagType = CellFind(row, "tag_type");
+    const bool virtualTag = tagType && *tagType == "Virtual";
+    const std::string* operation = CellFind(row, virtualTag ? "tag_job_todo" : "operation");
+    LinkAddStandard(devices, signals, row.at("signal_alias"), row.at("device_alias"), "out",
+                    virtualTag ? "out" : "in", operation ? *operation : std::string(), row.at("protocol"));
+}
+
+void TagEngine::LinkAddStandard(const std::vector<std::string>& sourceDevices,
+                                const std::vector<std::string>& sourceSignals, const std::string& signalAlias,
+                                const std::string& deviceAlias, const std::string& sourceSuffix,
+                                const std::string& direction, const std::string& operation,
+                                const std::string& protocol) {
+    // The workbook check pairs the lists up, but a formula may quote a topic
+    // that names a device without a signal, which leaves them unequal.
+    if (sourceDevices.size() != sourceSignals.size()) {
+        throw std::runtime_error(PairsMessage(deviceAlias, signalAlias,
+                                              "Given different amount of source_device_alias and "
+                                              "source_signal_alias."));
+    }
+    if (sourceSignals.size() > kMaxSourcePairs) {
+        throw std::runtime_error(PairsMessage(deviceAlias, signalAlias,
+                                              "Given " + std::to_string(sourceSignals.size()) +
+                                                  " source signals, a link holds at most " +
+                                                  std::to_string(kMaxSourcePairs) + "."));
+    }
+    Allocator& allocator = document_.GetAllocator();
+    rapidjson::Value sources(rapidjson::kArrayType);
+    sources.Reserve(static_cast<rapidjson::SizeType>(sourceSignals.size()), allocator);
+    for (std::size_t i = 0; i < sourceSignals.size(); ++i) {
+        sources.PushBack(StringValue(TopicBaseForm(sourceDevices[i], sourceSignals[i], sourceSuffix), allocator),
+                         allocator);
+    }
+    rapidjson::Value link(rapidjson::kObjectType);
+    if (!operation.empty()) {
+        PlaceValue(link, "operation", operation, allocator);
+    }
+    if (protocol == "virtual") {
+        link.AddMember("virtual", true, allocator);
+    }
+    link.AddMember("target_topic", StringValue(TopicBaseForm(deviceAlias, signalAlias, direction), allocator),
+                   allocator);
+    link.AddMember("source_topics", sources, allocator);
+    document_["links"].PushBack(link, allocator);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "excel/ExcelReader.h"
+
+/// Builds the tag engine document: its "links" and "tags" arrays, filled row
+/// by row from the signals sheet.
+class TagEngine {
+public:
+    using Allocator = rapidjson::Document::AllocatorType;
+
+    /// Creates the document with empty "links" and "tags" arrays.
+    TagEngine();
+
+    /// Appends the row's link when it has source cells, then its tags. A
+    /// virtual signal first gains, in the row itself, the source pairs its
+    /// formula quotes. Throws std::invalid_argument / std::out_of_range
+    /// ("stoi", "stof") for unusable numbers in cells, std::runtime_error for
+    /// source lists that do not pair up or exceed 255 pairs.
+    void SignalAdd(RowMap& row);
+    /// The document built so far.
+    rapidjson::Document& DeviceReferenceGet();
+    /// The file name of the document: "tag-engine.json".
+    std::string FormOutputName() const;
+
+    /// Replaces the map of device alias -> protocol name by a copy of `protocols`.
+    void SetProtocolAlias(const std::map<std::string, std::string>& protocols);
+    /// True when the device's protocol is a slave (server) protocol; false for
+    /// a device absent from the protocol map.
+    bool CheckIfSlave(const std::string& deviceAlias) const;
+    /// True when the row is a command of its device's protocol (an IEC 60870-5
+    /// command type 45..64, or an IEC 61850 "CO" constraint); false for a
+    /// device absent from the protocol map.
+    bool CheckIsCommand(const std::string& deviceAlias, const RowMap& row) const;
+
+    /// "tag/" + deviceAlias + "/" + signalAlias + "/" + suffix.
+    static std::string TopicBaseForm(const std::string& deviceAlias, const std::string& signalAlias,
+                                     const std::string& suffix);
+    /// Sets `value` to the integer of an all-digit text (the empty text
+    /// included), else to a string copy of it. Throws std::invalid_argument
+    /// ("stoi") for the empty text, std::out_of_range ("stoi") beyond 32 bits.
+    static void ValueSetByType(rapidjson::Value& value, const std::string& text, Allocator& allocator);
+    /// Appends to `object` a member named by a copy of `name` whose value
+    /// ValueSetByType makes of `text`; throws as ValueSetByType.
+    static void PlaceValue(rapidjson::Value& object, const std::string& name, const std::string& text,
+                           Allocator& allocator);
+
+private:
+    void DeviceCreate();
+    void SourcesFromFormulaAdd(RowMap& row) const;
+    void TagAdd(const RowMap& row);
+    void TagAddLogic(const RowMap& row, const char* sourceSuffix, const char* resultSuffix, bool reverse,
+                     bool shortList);
+    void OptionalsAdd(rapidjson::Value& tag, const std::string& deviceAlias, const RowMap& row, bool shortList);
+    void SuppressionAdd(rapidjson::Value& tag, const RowMap& row);
+    void LinkAdd(const RowMap& row);
+    void LinkAddStandard(const std::vector<std::string>& sourceDevices, const std::vector<std::string>& sourceSignals,
+                         const std::string& signalAlias, const std::string& deviceAlias,
+                         const std::string& sourceSuffix, const std::string& direction,
+                         const std::string& operation, const std::string& protocol);
+
+    std::vector<std::string> option_names_;
+    std::map<std::string, std::string> protocol_map_;
+    rapidjson::Document document_;
+};
