@@ -94,10 +94,10 @@ TEST_F(TagEngineTest, ScaledSignalDividesInwardAndMultipliesOutward) {
 TEST_F(TagEngineTest, BitSelectOnlyOnTheOutwardTag) {
     RowMap row{{"device_alias", "d"}, {"signal_alias", "s"}, {"protocol", "p"}, {"bit_select", "3"}};
     engine_.SignalAdd(row);
-    EXPECT_EQ(Tags(), Json(R"([
+    EXPECT_EQ(Tags(), Json(R"j([
         {"enable": 1, "redis_source_key": "tag/d/s/in", "redis_result_key": "tag/d/s/rin"},
         {"enable": 1, "redis_source_key": "tag/d/s/rout", "redis_result_key": "tag/d/s/out",
-         "math_expression": "((value & (1 << 3)) >> 3)"}])"));
+         "math_expression": "((value & (1 << 3)) >> 3)"}])j"));
 }
 
 TEST_F(TagEngineTest, VirtualSignalGainsTheQuotedTopicsAsSources) {
