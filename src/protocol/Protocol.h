@@ -88,6 +88,9 @@ public:
     static bool CheckIfInteger(const std::string& name);
 
 protected:
+    /// The schema value at the JSON pointer `path`, or null when it does not resolve.
+    const rapidjson::Value* SchemaFind(const std::string& path) const;
+
     rapidjson::Document device_reference_;
     rapidjson::Document schema_reference_;
     std::string schema_path_;
@@ -107,7 +110,6 @@ private:
     ValueSource CompileSource(const std::string& name, const std::string& basePath) const;
     DefaultPlan CompileDefault(const std::string& defaultPath) const;
     RulesPlan CompileRules(const std::string& rulesPath, const std::string& basePath) const;
-    const rapidjson::Value* SchemaFind(const std::string& path) const;
 
     bool CreateArray(rapidjson::Value& object, const PropertyPlan& property, const RowMap& row);
     static std::string RulesSet(const RowMap& row, const RulesPlan& rules);

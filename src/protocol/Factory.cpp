@@ -1,0 +1,17 @@
+#include "protocol/Factory.h"
+
+#include <stdexcept>
+
+#include "protocol/EventsLog.h"
+#include "protocol/Standard.h"
+
+std::shared_ptr<Protocol> Factory::Create(int kind, const std::string& protocolName, const std::string& schemaPath) {
+    switch (kind) {
+    case 0:
+        return std::make_shared<Standard>(schemaPath, protocolName);
+    case 2:
+        return std::make_shared<EventsLog>(schemaPath, protocolName);
+    default:
+        throw std::runtime_error("Unrecognized schema type - " + std::to_string(kind));
+    }
+}
