@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "excel/ExcelReader.h"
+#include "uci/DeviceUci.h"
+
+/// Collects the device and signal rows of a run and writes them as one file in
+/// UCI syntax, each signal with its output, raw output and input topics.
+class Uci {
+public:
+    /// No devices; the file name is "zrk".
+    Uci();
+
+    /// Appends a device made from a copy of `row`.
+    void DeviceAdd(const RowMap& row);
+    /// Attaches a copy of `row` to the first device whose alias equals the
+    /// row's "device_alias"; drops the row when there is none.
+    void SignalAdd(const RowMap& row);
+    /// Writes the file `folder` + name (folder ends with its separator) with
+    /// `sourceName` in its header, then prints "Generated <name> file.".
+    /// Throws std::runtime_error "Failed to write file - <path>." when the
+    /// file cannot be opened or written.
+    void UciWrite(const std::string& folder, const std::string& sourceName) const;
+
+    /// The program version, "1.6.2".
+    static std::string FormUtilityVersion();
+    /// The section-name form of `text`: only its ASCII letters, digits and "_".
+    static std::string ConfigString(const std::string& text);
+    /// Writes one option line per entry of `row`, then the empty line that
+    /// closes the section.
+    static void MapWrite(std::ostream& stream, const RowMap& row);
+
+private:
+    /// `value` between single quotes, each quote inside written as '\'' so
+    /// that a UCI parser reads back exactly `value`.
+    static std::string QuoteValue(const std::string& value);
+    void DeviceWrite(std::ostream& stream, const DeviceUci& device) const;
+    static void SignalWrite(std::ostream& stream, const RowMap& signal);
+
+    std::vector<DeviceUci> devices_;
+    std::string uci_name_;
+    /// device alias -> position in devices_ of the first device with it
+    std::unordered_map<std::string, std::size_t> first_device_index_;
+};
