@@ -1,0 +1,137 @@
+#include "support/RunProgram.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Runs the built program and checks what it prints and its exit status.
+namespace {
+
+const char* const kHelp =
+    "Allowed options:\n"
+    "  -h [ --help ]                   show this help message\n"
+    "  -v [ --version ]                show version\n"
+    "  -d [ --debug ] arg (=6)         Set debugging level (Default: 3):\n"
+    "                                  0 [EMERG]   : System is unstable.\n"
+    "                                  1 [ALERT]   : Action must be taken \n"
+    "                                  immediately.\n"
+    "                                  2 [CRIT]    : Critical conditions.\n"
+    "                                  3 [ERR]     : Error conditions.\n"
+    "                                  4 [WARNING] : Warning conditions.\n"
+    "                                  5 [NOTICE]  : Normal, but significant \n"
+    "                                  conditions.\n"
+    "                                  6 [INFO]    : Information.\n"
+    "                                  7 [DEBUG]   : Debug messages.\n"
+    "                                  \n"
+    "  -t [ --time ] arg (=1)          Taken time information (Default: 1):\n"
+    "                                  0 [NOTHING]  : Do not log times. \n"
+    "                                  1 [BASIC]    : Log overall time. \n"
+    "                                  2 [ADVANCED] : Log time by steps taken. \n"
+    "                                  \n"
+    "  -i [ --input ] arg              Input excel file\n"
+    "  -o [ --output ] arg (=etc)      Output folder default override\n"
+    "  -s [ --schemas ] arg (=schemas) Schemas path default override\n"
+    "\n";
+
+const char* const kVersion = "Version: tarvel-excel-utility v1.6.2\n";
+
+std::string MissingWorkbookReport(const std::string& path) {
+    return "Error in file - " + path + ".\nFailed to open file - " + path + ".\n";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string joined;
+    for (const std::string& arg : args) {
+        joined += "[" + arg + "]";
+    }
+    return joined;
+}
+
+TEST(CommandLineTest, PrintsExactlyTheExpectedLinesWithTheExpectedStatus) {
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    } cases[] = {
+        {{}, "the option '--input' is required but missing\n", 0},
+        {{"-t", "2"}, "the option '--input' is required but missing\n", 0},
+        {{"-v"}, kVersion, 0},
+        {{"--version", "-t", "2"}, kVersion, 0},
+        {{"-h"}, kHelp, 0},
+        {{"-h", "-v"}, kHelp, 0},
+        {{"--version", "--help", "-i", "x.xlsx"}, kHelp, 0},
+        {{"-t", "abc", "-i", "x.xlsx"}, "the argument ('abc') for option '--time' is invalid\n", 1},
+        {{"--time="}, "the argument for option '--time' should follow immediately after the equal sign\n", 1},
+        {{"--bogus", "-i", "x.xlsx"}, "unrecognised option '--bogus'\n", 1},
+        {{"-v", "--bogus"}, "unrecognised option '--bogus'\n", 1},
+        {{"-i"}, "the required argument for option '--input' is missing\n", 1},
+        {{"-t", "1", "-t", "2", "-i", "x.xlsx"}, "option '--time' cannot be specified more than once\n", 1},
+        // A missing workbook fails the first step: the report and nothing else,
+        // whatever the time level (no step finished, no overall line).
+        {{"-i", "x.xlsx"}, MissingWorkbookReport("x.xlsx"), 1},
+        {{"-d", "9", "-i", "x.xlsx"}, MissingWorkbookReport("x.xlsx"), 1},
+        {{"-t", "0", "-i", "x.xlsx"}, MissingWorkbookReport("x.xlsx"), 1},
+        {{"-t", "1", "-i", "x.xlsx"}, MissingWorkbookReport("x.xlsx"), 1},
+        {{"-t", "2", "--input=x.xlsx"}, MissingWorkbookReport("x.xlsx"), 1},
+        {{"--inp", "x.xlsx", "-t", "-3"}, MissingWorkbookReport("x.xlsx"), 1},
+        // The path is repeated character for character.
+        {{"-i", "./sub dir//Plant \xc3\x84 v1.xlsx"}, MissingWorkbookReport("./sub dir//Plant \xc3\x84 v1.xlsx"), 1},
+        {{"-i", ""}, MissingWorkbookReport(""), 1},
+    };
+    for (const auto& c : cases) {
+        support::TempFolder work;
+        const support::ProgramResult run = support::RunProgram(c.args, work.Path());
+        EXPECT_EQ(run.out, c.out) << Joined(c.args);
+        EXPECT_EQ(run.status, c.status) << Joined(c.args);
+        EXPECT_EQ(run.err, "") << Joined(c.args);
+        // Nothing is written when the run ends before writing.
+        EXPECT_TRUE(boost::filesystem::is_empty(work.Path())) << Joined(c.args);
+    }
+}
+
+/// Writes a workbook whose sheet "Devices" has a header and one device row.
+void DevicesWorkbookWrite(const std::string& path) {
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    ASSERT_NE(workbook, nullptr);
+    lxw_worksheet* devices = workbook_add_worksheet(workbook, "Devices");
+    worksheet_write_string(devices, 0, 0, "device_alias", nullptr);
+    worksheet_write_string(devices, 0, 1, "protocol", nullptr);
+    worksheet_write_string(devices, 1, 0, "plc1", nullptr);
+    worksheet_write_string(devices, 1, 1, "modbus", nullptr);
+    ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+}
+
+// Without a schemas folder the devices step fails after the workbook opened.
+TEST(CommandLineTest, AFailedStepEndsWithTheReportAfterTheLinesOfTheStepsBefore) {
+    const std::regex openLine(R"(Time taken to open file: [0-9]+\.[0-9]{2}ms\.)");
+    for (const int level : {1, 2}) {
+        support::TempFolder work;
+        DevicesWorkbookWrite(work.Path() + "/book.xlsx");
+        const support::ProgramResult run =
+            support::RunProgram({"-i", "book.xlsx", "-t", std::to_string(level), "-s", "none"}, work.Path());
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_EQ(run.err, "");
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_GE(lines.size(), level == 2 ? 3u : 2u) << run.out;
+        EXPECT_EQ(std::regex_match(lines[0], openLine), level == 2) << run.out;
+        EXPECT_EQ(lines[lines.size() - 2], "Error in file - book.xlsx.") << run.out;
+        EXPECT_EQ(run.out.find("Time taken to read"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Overall time taken:"), std::string::npos) << run.out;
+    }
+}
+
+}  // namespace
