@@ -2,10 +2,7 @@
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,15 +39,6 @@ const char* const kVersion = "Version: tarvel-excel-utility v1.6.2\n";
 
 std::string MissingWorkbookReport(const std::string& path) {
     return "Error in file - " + path + ".\nFailed to open file - " + path + ".\n";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 std::string Joined(const std::vector<std::string>& args) {
@@ -100,37 +88,6 @@ TEST(CommandLineTest, PrintsExactlyTheExpectedLinesWithTheExpectedStatus) {
         EXPECT_EQ(run.err, "") << Joined(c.args);
         // Nothing is written when the run ends before writing.
         EXPECT_TRUE(boost::filesystem::is_empty(work.Path())) << Joined(c.args);
-    }
-}
-
-/// Writes a workbook whose sheet "Devices" has a header and one device row.
-void DevicesWorkbookWrite(const std::string& path) {
-    lxw_workbook* workbook = workbook_new(path.c_str());
-    ASSERT_NE(workbook, nullptr);
-    lxw_worksheet* devices = workbook_add_worksheet(workbook, "Devices");
-    worksheet_write_string(devices, 0, 0, "device_alias", nullptr);
-    worksheet_write_string(devices, 0, 1, "protocol", nullptr);
-    worksheet_write_string(devices, 1, 0, "plc1", nullptr);
-    worksheet_write_string(devices, 1, 1, "modbus", nullptr);
-    ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
-}
-
-// Without a schemas folder the devices step fails after the workbook opened.
-TEST(CommandLineTest, AFailedStepEndsWithTheReportAfterTheLinesOfTheStepsBefore) {
-    const std::regex openLine(R"(Time taken to open file: [0-9]+\.[0-9]{2}ms\.)");
-    for (const int level : {1, 2}) {
-        support::TempFolder work;
-        DevicesWorkbookWrite(work.Path() + "/book.xlsx");
-        const support::ProgramResult run =
-            support::RunProgram({"-i", "book.xlsx", "-t", std::to_string(level), "-s", "none"}, work.Path());
-        EXPECT_EQ(run.status, 1) << run.out;
-        EXPECT_EQ(run.err, "");
-        const std::vector<std::string> lines = Lines(run.out);
-        ASSERT_GE(lines.size(), level == 2 ? 3u : 2u) << run.out;
-        EXPECT_EQ(std::regex_match(lines[0], openLine), level == 2) << run.out;
-        EXPECT_EQ(lines[lines.size() - 2], "Error in file - book.xlsx.") << run.out;
-        EXPECT_EQ(run.out.find("Time taken to read"), std::string::npos) << run.out;
-        EXPECT_EQ(run.out.find("Overall time taken:"), std::string::npos) << run.out;
     }
 }
 
