@@ -1,0 +1,520 @@
+#include "validation/Validator.h"
+
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+#include <vector>
+
+#include <rapidjson/pointer.h>
+
+#include "app/StringFunc.h"
+#include "validation/SchemaValidator.h"
+
+using rapidjson::Value;
+
+namespace {
+
+std::string Text(const Value& value) {
+    return std::string(value.GetString(), value.GetStringLength());
+}
+
+/// The value at a JSON pointer (plain or "#" form), nullptr when it does not
+/// resolve or is no valid pointer (a bad percent escape, say).
+const Value* Resolve(const Value& root, const std::string& pointer) {
+    rapidjson::Pointer parsed(pointer.c_str(), pointer.size());
+    if (!parsed.IsValid()) {
+        return nullptr;
+    }
+    return parsed.Get(root);
+}
+
+/// The member `member` of the keyword report `keyword` inside `report`.
+const Value* ReportItem(const Value& report, const char* keyword, const char* member) {
+    if (!report.IsObject()) {
+        return nullptr;
+    }
+    auto keywordReport = report.FindMember(keyword);
+    if (keywordReport == report.MemberEnd() || !keywordReport->value.IsObject()) {
+        return nullptr;
+    }
+    auto item = keywordReport->value.FindMember(member);
+    return item == keywordReport->value.MemberEnd() ? nullptr : &item->value;
+}
+
+/// A reference member ("instanceRef", "schemaRef") as text; false when it is
+/// absent or not a string.
+bool ReportReference(const Value& report, const char* keyword, const char* member, std::string& text) {
+    const Value* item = ReportItem(report, keyword, member);
+    if (item == nullptr || !item->IsString()) {
+        return false;
+    }
+    text = Text(*item);
+    return true;
+}
+
+/// The message annotation `name` beside the keyword at `schemaRef`.
+const Value* Annotation(const Value& schema, const std::string& schemaRef, const char* name) {
+    return Resolve(schema, schemaRef + "/" + name);
+}
+
+/// A string's text or a 32-bit integer in decimal; `replacement` otherwise.
+std::string Render(const Value& value, const char* replacement) {
+    if (value.IsString()) {
+        return Text(value);
+    }
+    if (value.IsInt()) {
+        return std::to_string(value.GetInt());
+    }
+    return replacement;
+}
+
+template <typename ElementText>
+void AppendJoined(const Value& array, std::string& message, ElementText elementText) {
+    const char* separator = "";
+    for (const Value& element : array.GetArray()) {
+        message += separator;
+        message += elementText(element);
+        separator = ", ";
+    }
+}
+
+std::string StringOrEmpty(const Value& value) {
+    return value.IsString() ? Text(value) : std::string();
+}
+
+void AppendValueList(const char* prefix, const Value& value, std::string& message) {
+    message += prefix;
+    if (!value.IsArray()) {
+        return;
+    }
+    AppendJoined(value, message, [](const Value& element) { return Render(element, "unsupported type"); });
+    message += ". ";
+}
+
+void PrintLine(const std::string& message) {
+    std::cout << message << std::endl;
+}
+
+void PrintUnrecognized(const char* keyword) {
+    PrintLine(std::string("Unrecognized error: ") + keyword + ". ");
+}
+
+bool IsArrayIndex(const std::string& token) {
+    return token.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+void Validator::SchemaErrorOutput(const Value& report, const Value& schema, const Value& document, int code) {
+    using Code = ValidateErrorCode;
+    switch (static_cast<Code>(code)) {
+        case Code::kMultipleOf: PrintUnrecognized("multipleOf"); break;
+        case Code::kModular: ErrorModular(report, schema, document); break;
+        case Code::kMaximum: ErrorMax(report, document); break;
+        case Code::kExclusiveMaximum: PrintUnrecognized("maximum"); break;
+        case Code::kMinimum: ErrorMin(report, document); break;
+        case Code::kExclusiveMinimum: PrintUnrecognized("minimum"); break;
+        case Code::kMaxLength: PrintUnrecognized("maxLength"); break;
+        case Code::kMinLength: PrintUnrecognized("minLength"); break;
+        case Code::kPattern: ErrorPattern(report, schema, document); break;
+        case Code::kMaxItems: PrintUnrecognized("maxItems"); break;
+        case Code::kMinItems: ErrorMinItems(report, schema, document); break;
+        case Code::kUniqueItems: PrintUnrecognized("uniqueItems"); break;
+        case Code::kAdditionalItems: PrintUnrecognized("additionalItems"); break;
+        case Code::kMaxProperties: PrintUnrecognized("maxProperties"); break;
+        case Code::kMinProperties: PrintUnrecognized("minProperties"); break;
+        case Code::kRequired: ErrorRequired(report, document); break;
+        case Code::kAdditionalProperties: PrintUnrecognized("additionalProperties"); break;
+        case Code::kPatternProperties: PrintUnrecognized("patternProperties"); break;
+        case Code::kDependencies: ErrorDependencies(report, document); break;
+        case Code::kEnum: ErrorEnum(report, schema, document); break;
+        case Code::kType: ErrorType(report, document); break;
+        case Code::kOneOf: ErrorOneOf(report, schema, document); break;
+        case Code::kOneOfMatch: ErrorMultipleOneOf(report, schema, document); break;
+        case Code::kAllOf: PrintUnrecognized("allOf"); break;
+        case Code::kAnyOf: PrintUnrecognized("anyOf"); break;
+        case Code::kNot: PrintUnrecognized("not"); break;
+        default: PrintUnrecognized("null"); break;  // kNone and codes outside the table
+    }
+}
+
+int Validator::GetErrorCode(const Value& value) {
+    if (!value.IsObject()) {
+        return 0;
+    }
+    for (const auto& member : value.GetObject()) {
+        if (!member.value.IsObject()) {
+            continue;
+        }
+        auto code = member.value.FindMember("errorCode");
+        if (code != member.value.MemberEnd() && code->value.IsInt()) {
+            return code->value.GetInt();
+        }
+    }
+    return 0;
+}
+
+void Validator::ErrorRequired(const Value& report, const Value& document) {
+    std::string instanceRef;
+    const Value* missing = ReportItem(report, "required", "missing");
+    if (!ReportReference(report, "required", "instanceRef", instanceRef) || missing == nullptr) {
+        return;
+    }
+    std::string message = "Required error. ";
+    FormAlias(instanceRef, document, message);
+    FormRequiredMessage(*missing, "Missing input values: ", message);
+    PrintLine(message);
+}
+
+void Validator::ErrorType(const Value& report, const Value& document) {
+    std::string instanceRef;
+    const Value* expected = ReportItem(report, "type", "expected");
+    const Value* actual = ReportItem(report, "type", "actual");
+    if (!ReportReference(report, "type", "instanceRef", instanceRef) || expected == nullptr ||
+        actual == nullptr) {
+        return;
+    }
+    const Value* provided = Resolve(document, instanceRef);
+    if (provided == nullptr) {
+        return;
+    }
+    std::string message = "Type error. ";
+    FormAlias(instanceRef, document, message);
+    FormColumnMessage(instanceRef, message);
+    FormActualMessage(*provided, "Provided value:", message);
+    FormActualMessage(*actual, "Received input type:", message);
+    FormExpectedMessage(*expected, "Expected input type:", message);
+    PrintLine(message);
+}
+
+void Validator::ErrorMin(const Value& report, const Value& document) {
+    LimitError(report, document, "minimum", "Minimum error. ", "Provided value:", "Expected input  >=");
+}
+
+void Validator::ErrorMax(const Value& report, const Value& document) {
+    LimitError(report, document, "maximum", "Maximum error. ", "Provided value:", "Expected input  <=");
+}
+
+void Validator::ErrorMinItems(const Value& report, const Value& /*schema*/, const Value& document) {
+    LimitError(report, document, "minItems", "Min items error. ", "Provided amount of elements -",
+               "Expected minimum amount of elements -");
+}
+
+void Validator::LimitError(const Value& report, const Value& document, const char* keyword, const char* prefix,
+                           const char* actualLabel, const char* expectedLabel) {
+    std::string instanceRef;
+    const Value* expected = ReportItem(report, keyword, "expected");
+    const Value* actual = ReportItem(report, keyword, "actual");
+    if (!ReportReference(report, keyword, "instanceRef", instanceRef) || expected == nullptr ||
+        actual == nullptr) {
+        return;
+    }
+    std::string message = prefix;
+    FormAlias(instanceRef, document, message);
+    FormColumnMessage(instanceRef, message);
+    FormActualMessage(*actual, actualLabel, message);
+    FormExpectedMessage(*expected, expectedLabel, message);
+    PrintLine(message);
+}
+
+void Validator::ErrorDependencies(const Value& report, const Value& document) {
+    std::string instanceRef;
+    const Value* errors = ReportItem(report, "dependencies", "errors");
+    if (!ReportReference(report, "dependencies", "instanceRef", instanceRef) || errors == nullptr) {
+        return;
+    }
+    std::string message = "Dependency error. ";
+    FormAlias(instanceRef, document, message);
+    CreateDependencies(*errors, message);
+    PrintLine(message);
+}
+
+void Validator::ErrorPattern(const Value& report, const Value& schema, const Value& document) {
+    std::string instanceRef;
+    std::string schemaRef;
+    const Value* actual = ReportItem(report, "pattern", "actual");
+    if (!ReportReference(report, "pattern", "instanceRef", instanceRef) ||
+        !ReportReference(report, "pattern", "schemaRef", schemaRef) || actual == nullptr) {
+        return;
+    }
+    std::string message = "Pattern error. ";
+    FormAlias(instanceRef, document, message);
+    FormColumnMessage(instanceRef, message);
+    FormActualMessage(*actual, "Formed value:", message);
+    if (const Value* description = Annotation(schema, schemaRef, "pattern_description")) {
+        FormDescribeMessage(*description, message);
+    }
+    if (const Value* examples = Annotation(schema, schemaRef, "pattern_examples")) {
+        FormExampleMessage(*examples, message);
+    }
+    PrintLine(message);
+}
+
+void Validator::ErrorEnum(const Value& report, const Value& schema, const Value& document) {
+    std::string instanceRef;
+    std::string schemaRef;
+    if (!ReportReference(report, "enum", "instanceRef", instanceRef) ||
+        !ReportReference(report, "enum", "schemaRef", schemaRef)) {
+        return;
+    }
+    const Value* allowed = Annotation(schema, schemaRef, "enum");
+    const Value* provided = Resolve(document, instanceRef);
+    if (allowed == nullptr || provided == nullptr) {
+        return;
+    }
+    std::string message = "Enumerator error. ";
+    FormAlias(instanceRef, document, message);
+    if (const Value* description = Annotation(schema, schemaRef, "description_enum")) {
+        FormDescribeMessage(*description, message);
+    }
+    FormColumnMessage(instanceRef, message);
+    FormActualMessage(*provided, "Provided value:", message);
+    FormEnumMessage(*allowed, message);
+    PrintLine(message);
+}
+
+void Validator::ErrorModular(const Value& report, const Value& schema, const Value& document) {
+    std::string instanceRef;
+    std::string schemaRef;
+    const Value* actual = ReportItem(report, "modular", "actual");
+    if (!ReportReference(report, "modular", "instanceRef", instanceRef) ||
+        !ReportReference(report, "modular", "schemaRef", schemaRef) || actual == nullptr) {
+        return;
+    }
+    // The modular message shares the dependency prefix, and its value label
+    // carries its own trailing blank.
+    std::string message = "Dependency error. ";
+    FormAlias(instanceRef, document, message);
+    FormColumnMessage(instanceRef, message);
+    FormActualMessage(*actual, "Provided value: ", message);
+    if (const Value* description = Annotation(schema, schemaRef, "modular_description")) {
+        FormDescribeMessage(*description, message);
+    }
+    PrintLine(message);
+}
+
+void Validator::ErrorMultipleOneOf(const Value& report, const Value& schema, const Value& document) {
+    std::string instanceRef;
+    std::string schemaRef;
+    if (!ReportReference(report, "oneOf", "instanceRef", instanceRef) ||
+        !ReportReference(report, "oneOf", "schemaRef", schemaRef)) {
+        return;
+    }
+    std::string message = "Multiple oneOf passed error. ";
+    FormAlias(instanceRef, document, message);
+    FormColumnMessage(instanceRef, message);
+    if (const Value* description = Annotation(schema, schemaRef, "multiple_oneOf_description")) {
+        FormDescribeMessage(*description, message);
+    }
+    PrintLine(message);
+}
+
+void Validator::ErrorOneOf(const Value& report, const Value& schema, const Value& document) {
+    const Value* errors = Resolve(report, "#/oneOf/errors");
+    if (errors == nullptr) {
+        return;
+    }
+    rapidjson::Document selected = FindOneOfPriorityErr(*errors, schema);
+    for (const Value& branch : selected.GetArray()) {
+        int code = GetErrorCode(branch);
+        if (code == 0) {
+            PrintLine("Failed to detect oneOf error type.");
+        }
+        SchemaErrorOutput(branch, schema, document, code);
+    }
+}
+
+void Validator::FormActualMessage(const Value& value, const std::string& label, std::string& message) {
+    message += label + " " + Render(value, "unknown type") + ". ";
+}
+
+void Validator::FormExpectedMessage(const Value& value, const std::string& label, std::string& message) {
+    message += label + " ";
+    if (value.IsArray()) {
+        AppendJoined(value, message, StringOrEmpty);
+    } else if (value.IsString() || value.IsInt()) {
+        message += Render(value, "");
+    }
+}
+
+void Validator::FormRequiredMessage(const Value& value, const std::string& label, std::string& message) {
+    if (!value.IsArray()) {
+        return;
+    }
+    message += label + " ";
+    AppendJoined(value, message, StringOrEmpty);
+    message += ". ";
+}
+
+void Validator::FormAliasMessage(const Value& value, const std::string& label, std::string& message) {
+    if (value.IsString() || value.IsInt()) {
+        message += label + " " + Render(value, "") + ". ";
+    } else {
+        message += "Provided alias not a string. ";
+    }
+}
+
+void Validator::FormEnumMessage(const Value& value, std::string& message) {
+    AppendValueList("Enum value has to be one of: ", value, message);
+}
+
+void Validator::FormExampleMessage(const Value& value, std::string& message) {
+    AppendValueList("Correct input value examples: ", value, message);
+}
+
+void Validator::FormDescribeMessage(const Value& value, std::string& message) {
+    if (value.IsString()) {
+        message += Text(value) + ". ";
+    }
+}
+
+void Validator::FormColumnMessage(const std::string& instanceRef, std::string& message) {
+    std::size_t lastSlash = instanceRef.rfind('/');
+    std::string column = lastSlash == std::string::npos ? instanceRef : instanceRef.substr(lastSlash + 1);
+    if (IsArrayIndex(column) && lastSlash != std::string::npos) {
+        std::string parent = instanceRef.substr(0, lastSlash);
+        std::size_t parentSlash = parent.rfind('/');
+        column = parentSlash == std::string::npos ? parent : parent.substr(parentSlash + 1);
+    }
+    message += "In column: " + column + ". ";
+}
+
+void Validator::FormAlias(const std::string& instanceRef, const Value& document, std::string& message) {
+    FinderAlias(instanceRef, "row", "In excel row:", document, message);
+    FinderAlias(instanceRef, "channel_name", "In link:", document, message);
+    FinderAlias(instanceRef, "device_alias", "In device:", document, message);
+    FinderAlias(instanceRef, "signal_alias", "In signal:", document, message);
+}
+
+void Validator::FinderAlias(std::string path, const std::string& key, const std::string& label,
+                            const Value& document, std::string& message) {
+    while (!path.empty()) {
+        if (const Value* found = Resolve(document, path + "/" + key)) {
+            FormAliasMessage(*found, label, message);
+            return;
+        }
+        std::size_t lastSlash = path.rfind('/');
+        // "#" and any text without a "/" have no enclosing object left.
+        path = (path == "#" || lastSlash == std::string::npos) ? std::string() : path.substr(0, lastSlash);
+    }
+}
+
+void Validator::CreateDependencies(const Value& errors, std::string& message) {
+    if (!errors.IsObject()) {
+        return;
+    }
+    for (const auto& dependency : errors.GetObject()) {
+        message += "Provided value - " + Text(dependency.name) + ". ";
+        if (const Value* missing = Resolve(dependency.value, "/required/missing")) {
+            FormRequiredMessage(*missing, "Required values: ", message);
+        }
+    }
+}
+
+int Validator::GetPriorityFromErr(const Value& branch, const Value& schema) {
+    if (!branch.IsObject()) {
+        return 0;
+    }
+    for (const auto& member : branch.GetObject()) {
+        const Value* schemaRef = Resolve(member.value, "#/schemaRef");
+        if (schemaRef == nullptr || !schemaRef->IsString()) {
+            continue;
+        }
+        const Value* priority = Resolve(schema, Text(*schemaRef) + "/priority");
+        if (priority != nullptr && priority->IsInt()) {
+            return priority->GetInt();
+        }
+    }
+    return 0;
+}
+
+rapidjson::Document Validator::FindOneOfPriorityErr(const Value& errors, const Value& schema) {
+    rapidjson::Document selected(rapidjson::kArrayType);
+    if (!errors.IsArray()) {
+        return selected;
+    }
+    // Branches below the best priority seen so far are dropped and a higher
+    // one restarts the selection, so what remains is every branch of the
+    // highest priority, never one below 0.
+    std::vector<int> priorities;
+    int best = 0;
+    for (const Value& branch : errors.GetArray()) {
+        priorities.push_back(GetPriorityFromErr(branch, schema));
+        best = std::max(best, priorities.back());
+    }
+    auto& allocator = selected.GetAllocator();
+    for (rapidjson::SizeType i = 0; i < errors.Size(); ++i) {
+        if (priorities[i] == best) {
+            selected.PushBack(Value(errors[i], allocator), allocator);
+        }
+    }
+    return selected;
+}
+
+void Validator::SetPortAsUsed(const std::string& port, const std::string& protocol, UsedPorts& usedPorts) {
+    const std::string* recorded = usedPorts.ProtocolFind(port);
+    if (recorded == nullptr) {
+        usedPorts.Add(port, protocol);
+    } else if (*recorded != protocol) {
+        throw std::runtime_error("Port: " + port + " is in use by: " + protocol + " and " + *recorded);
+    }
+}
+
+AliasMap Validator::GatherAliases(const RowTable& rows, AliasMap aliases) {
+    for (const auto& [number, row] : rows) {
+        const std::string inRow = "In row - " + std::to_string(number) + ". ";
+        auto device = row.find("device_alias");
+        if (device == row.end()) {
+            throw std::runtime_error("Required error. " + inRow + "Missing - device_alias.");
+        }
+        auto signal = row.find("signal_alias");
+        if (signal == row.end()) {
+            throw std::runtime_error("Required error. " + inRow + "Missing - signal_alias");
+        }
+        auto known = aliases.find(device->second);
+        if (known == aliases.end()) {
+            throw std::runtime_error("Not found error. " + inRow + "Device for device_alias - " + device->second +
+                                     " not found.");
+        }
+        if (!known->second.insert(signal->second).second) {
+            throw std::runtime_error("Unique error. " + inRow + "Not unique - signal_alias.");
+        }
+    }
+    return aliases;
+}
+
+void Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases) {
+    const AliasMap known = GatherAliases(rows, aliases);
+    const std::string delimiters = " \n\t;,";
+    for (const auto& [number, row] : rows) {
+        const std::string inRow = "In row - " + std::to_string(number) + ". ";
+        auto sourceDevices = row.find("source_device_alias");
+        auto sourceSignals = row.find("source_signal_alias");
+        bool hasDevices = sourceDevices != row.end();
+        bool hasSignals = sourceSignals != row.end();
+        if (!hasDevices && !hasSignals) {
+            continue;
+        }
+        if (hasDevices != hasSignals) {
+            throw std::runtime_error("Signals sheet. " + inRow + "Missing source_device_alias or source_signal_alias.");
+        }
+        auto devices = StringFunc::StringSplit(sourceDevices->second, delimiters);
+        auto signals = StringFunc::StringSplit(sourceSignals->second, delimiters);
+        if (devices.size() != signals.size()) {
+            throw std::runtime_error("Signals sheet. " + inRow + "Given different amount of source_device_alias" +
+                                     " and source_signal_alias.");
+        }
+        auto signal = signals.begin();
+        for (auto device = devices.begin(); device != devices.end(); ++device, ++signal) {
+            auto entry = known.find(*device);
+            if (entry == known.end()) {
+                throw std::runtime_error("Not found error. " + inRow + "Source device_alias - " + *device +
+                                         " not found.");
+            }
+            if (entry->second.count(*signal) == 0) {
+                throw std::runtime_error("Not found error. " + inRow + "Source signal_alias - " + *signal +
+                                         " not found.");
+            }
+        }
+    }
+}
