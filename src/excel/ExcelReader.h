@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 /// One workbook row: normalised column header -> cell text as read. A cell
 /// without a value is absent.
@@ -44,6 +45,8 @@ public:
     std::string GetFilePath() const;
 
 private:
+    static std::string HeaderNormalise(std::string_view text);
+
     std::unique_ptr<XlsxWorkbook> file_;
     std::string file_path_;
 };

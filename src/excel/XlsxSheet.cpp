@@ -1,0 +1,241 @@
+#include "excel/XlsxSheet.h"
+
+#include <cstring>
+#include <limits>
+
+#include "excel/SharedStrings.h"
+#include "excel/ZipMember.h"
+
+namespace {
+
+// Cell text kept for one row. A real row holds a few kilobytes; the bound
+// keeps a part that inflates to one endless text from exhausting memory.
+constexpr std::size_t kMaxRowText = 64 * 1024 * 1024;
+constexpr std::int64_t kMaxRow = std::numeric_limits<std::int32_t>::max();
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsXmlBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A text from the file for a damage message, cut short when long.
+std::string Quote(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    return "\"" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "...\"" : "\"");
+}
+
+}  // namespace
+
+XlsxSheet::XlsxSheet(std::unique_ptr<ZipMember> part, const SharedStrings& strings)
+    : strings_(strings), stream_(std::move(part), *this, "") {}
+
+bool XlsxSheet::NextRow() {
+    cells_.clear();
+    next_cell_ = 0;
+    return stream_.Continue();
+}
+
+bool XlsxSheet::NextCell(std::string_view& text) {
+    if (next_cell_ == cells_.size()) {
+        return false;
+    }
+    const CellSlot& cell = cells_[next_cell_++];
+    text = std::string_view(text_.data() + cell.offset, cell.length);
+    current_column_ = cell.column;
+    return true;
+}
+
+std::int32_t XlsxSheet::LastRowIndex() const {
+    return row_number_;
+}
+
+int XlsxSheet::LastColumnIndex() const {
+    return current_column_;
+}
+
+// worksheet > sheetData > row > c > v holds a cell's value;
+// c > is > t and c > is > r > t its inline string. Everything else (formulas,
+// phonetic runs, any other part of the worksheet) carries no cell text.
+void XlsxSheet::ElementStart(std::string_view name, const char** attributes, int depth) {
+    Kind parent = depth == 1 ? Kind::Other : kinds_[depth - 1];
+    Kind kind = Kind::Other;
+    if (depth == 1) {
+        kind = Kind::Worksheet;
+    } else if (parent == Kind::Worksheet && name == "sheetData") {
+        kind = Kind::SheetData;
+    } else if (parent == Kind::SheetData && name == "row") {
+        kind = Kind::Row;
+        RowStart(attributes);
+    } else if (parent == Kind::Row && name == "c") {
+        kind = Kind::Cell;
+        CellStart(attributes);
+    } else if (parent == Kind::Cell && name == "v") {
+        kind = Kind::Value;
+        target_ = type_ == CellType::Shared ? &index_text_ : type_ == CellType::Plain ? &text_ : nullptr;
+    } else if (parent == Kind::Cell && name == "is") {
+        kind = Kind::InlineString;
+    } else if ((parent == Kind::InlineString || parent == Kind::Run) && name == "t") {
+        kind = Kind::Text;
+        target_ = type_ == CellType::Inline ? &text_ : nullptr;
+    } else if (parent == Kind::InlineString && name == "r") {
+        kind = Kind::Run;
+    }
+    kinds_[depth] = kind;
+}
+
+void XlsxSheet::ElementEnd(int depth) {
+    switch (kinds_[depth]) {
+    case Kind::Value:
+    case Kind::Text:
+        target_ = nullptr;
+        break;
+    case Kind::Cell:
+        CellEnd();
+        break;
+    case Kind::Row:
+        RowEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+void XlsxSheet::TextAdd(std::string_view text) {
+    if (target_ != nullptr) {
+        target_->append(text);
+        TextLimitCheck();
+    }
+}
+
+void XlsxSheet::RowStart(const char** attributes) {
+    cells_.clear();
+    text_.clear();
+    previous_column_ = 0;
+    const char* reference = XmlStream::AttributeFind(attributes, "r");
+    row_reference_ = reference == nullptr ? 0 : RowNumberParse(reference);
+}
+
+void XlsxSheet::RowEnd() {
+    std::int64_t number = row_reference_ != 0 ? row_reference_ : previous_row_ + 1;
+    if (number > kMaxRow) {
+        stream_.Fail("Row number " + std::to_string(number) + " out of range");
+    }
+    previous_row_ = number;
+    if (!cells_.empty()) {
+        row_number_ = static_cast<std::int32_t>(number);
+        stream_.Pause();
+    }
+}
+
+void XlsxSheet::CellStart(const char** attributes) {
+    const char* reference = XmlStream::AttributeFind(attributes, "r");
+    if (reference != nullptr) {
+        std::int64_t row = 0;
+        CellReferenceParse(reference, row);
+        if (row_reference_ == 0) {
+            row_reference_ = row;
+        }
+    } else if (previous_column_ == kMaxColumn) {
+        stream_.Fail("Cell beyond the last column XFD");
+    } else {
+        column_ = previous_column_ + 1;
+    }
+    previous_column_ = column_;
+    const char* type = XmlStream::AttributeFind(attributes, "t");
+    type_ = type == nullptr                      ? CellType::Plain
+            : std::strcmp(type, "s") == 0         ? CellType::Shared
+            : std::strcmp(type, "inlineStr") == 0 ? CellType::Inline
+                                                  : CellType::Plain;
+    cell_start_ = text_.size();
+    index_text_.clear();
+}
+
+void XlsxSheet::CellEnd() {
+    target_ = nullptr;
+    if (type_ == CellType::Shared && !index_text_.empty()) {
+        text_.append(strings_.Get(SharedIndexParse()));
+        TextLimitCheck();
+    }
+    if (text_.size() > cell_start_) {
+        cells_.push_back(CellSlot{column_, cell_start_, text_.size() - cell_start_});
+    }
+}
+
+std::int64_t XlsxSheet::RowNumberParse(const char* text) const {
+    std::int64_t number = 0;
+    const char* c = text;
+    for (; IsDigit(*c); ++c) {
+        if (number <= kMaxRow) {
+            number = number * 10 + (*c - '0');
+        }
+    }
+    if (c == text || *c != '\0') {
+        stream_.Fail("Row number " + Quote(text) + " not valid");
+    }
+    if (number == 0 || number > kMaxRow) {
+        stream_.Fail("Row number " + Quote(text) + " out of range");
+    }
+    return number;
+}
+
+// A reference is column letters (either case) then the row number: "B7".
+// Sets column_ and `row`.
+void XlsxSheet::CellReferenceParse(const char* text, std::int64_t& row) {
+    const char* c = text;
+    std::int64_t column = 0;
+    for (; (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z'); ++c) {
+        if (column <= kMaxColumn) {
+            column = column * 26 + ((*c | 0x20) - 'a' + 1);
+        }
+    }
+    const char* digits = c;
+    row = 0;
+    for (; IsDigit(*c); ++c) {
+        if (row <= kMaxRow) {
+            row = row * 10 + (*c - '0');
+        }
+    }
+    if (digits == text || c == digits || *c != '\0') {
+        stream_.Fail("Cell reference " + Quote(text) + " not valid");
+    }
+    if (column > kMaxColumn || row == 0 || row > kMaxRow) {
+        stream_.Fail("Cell reference " + Quote(text) + " out of range");
+    }
+    column_ = static_cast<int>(column);
+}
+
+std::size_t XlsxSheet::SharedIndexParse() const {
+    std::string_view text = index_text_;
+    while (!text.empty() && IsXmlBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsXmlBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    std::size_t index = 0;
+    bool tooLarge = false;
+    for (char c : text) {
+        if (!IsDigit(c)) {
+            stream_.Fail("Shared string index " + Quote(index_text_) + " not valid");
+        }
+        tooLarge = tooLarge || index > strings_.Size();
+        index = tooLarge ? index : index * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (text.empty()) {
+        stream_.Fail("Shared string index " + Quote(index_text_) + " not valid");
+    }
+    if (tooLarge || index >= strings_.Size()) {
+        stream_.Fail("Shared string index " + std::string(text.substr(0, 40)) + " out of range (" +
+                     std::to_string(strings_.Size()) + " shared strings)");
+    }
+    return index;
+}
+
+void XlsxSheet::TextLimitCheck() const {
+    if (text_.size() > kMaxRowText || index_text_.size() > kMaxRowText) {
+        stream_.Fail("Row text longer than " + std::to_string(kMaxRowText) + " bytes");
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "excel/XmlStream.h"
+
+class SharedStrings;
+class ZipMember;
+
+/// One worksheet read row by row as its part is inflated and parsed. Only
+/// cells with a value are delivered, and only rows that have one; cells
+/// without a value still count for the column numbers. A cell's text is the
+/// shared string it names (t="s"), its inline string (t="inlineStr"), or else
+/// its value exactly as stored (numbers as written, booleans "1"/"0",
+/// formulas their cached value). Damage ends the read with
+/// DamagedWorkbookError; nothing is dropped silently.
+class XlsxSheet : private XmlHandler {
+public:
+    /// Last column of a worksheet (XFD).
+    static constexpr int kMaxColumn = 16384;
+
+    /// Reads the sheet part `part`; shared-string cells are looked up in
+    /// `strings`, which must outlive the sheet.
+    XlsxSheet(std::unique_ptr<ZipMember> part, const SharedStrings& strings);
+    /// Advances to the next row with a value; false at the end of the sheet.
+    /// Throws DamagedWorkbookError.
+    bool NextRow();
+    /// Gives the current row's next cell with a value in `text`, valid until
+    /// NextRow is called again; false at the end of the row.
+    bool NextCell(std::string_view& text);
+    /// The 1-based row number of the current row.
+    std::int32_t LastRowIndex() const;
+    /// The 1-based column number of the cell last given by NextCell.
+    int LastColumnIndex() const;
+
+private:
+    enum class Kind : unsigned char { Other, Worksheet, SheetData, Row, Cell, Value, InlineString, Run, Text };
+    enum class CellType : unsigned char { Plain, Shared, Inline };
+    struct CellSlot {
+        int column;
+        std::size_t offset;
+        std::size_t length;
+    };
+
+    void ElementStart(std::string_view name, const char** attributes, int depth) override;
+    void ElementEnd(int depth) override;
+    void TextAdd(std::string_view text) override;
+    void RowStart(const char** attributes);
+    void RowEnd();
+    void CellStart(const char** attributes);
+    void CellEnd();
+    std::int64_t RowNumberParse(const char* text) const;
+    void CellReferenceParse(const char* text, std::int64_t& row);
+    std::size_t SharedIndexParse() const;
+    void TextLimitCheck() const;
+
+    const SharedStrings& strings_;
+    std::array<Kind, XmlStream::kMaxDepth + 1> kinds_{};
+    // The row being parsed, then delivered: cell texts back to back in text_.
+    std::vector<CellSlot> cells_;
+    std::string text_;
+    std::size_t next_cell_ = 0;
+    std::int32_t row_number_ = 0;
+    int current_column_ = 0;
+    // Numbering: a row or cell without "r" follows the previous one.
+    std::int64_t previous_row_ = 0;
+    std::int64_t row_reference_ = 0;
+    int previous_column_ = 0;
+    // The cell being parsed.
+    int column_ = 0;
+    CellType type_ = CellType::Plain;
+    std::size_t cell_start_ = 0;
+    std::string index_text_;
+    std::string* target_ = nullptr;
+    XmlStream stream_;
+};

@@ -1,0 +1,172 @@
+#include "excel/XmlStream.h"
+
+#include <cstring>
+#include <new>
+
+#include <expat.h>
+
+#include "excel/ExcelReader.h"
+#include "excel/ZipMember.h"
+
+namespace {
+
+// Inflated bytes handed to expat per call.
+constexpr std::size_t kChunkSize = 256 * 1024;
+// Input that yields no event at all is one token expat must buffer whole (a
+// start tag, a comment); past this size the part is treated as damaged so
+// that an endless token cannot exhaust memory.
+constexpr std::size_t kMaxTokenBytes = 64 * 1024 * 1024;
+
+}  // namespace
+
+XmlStream::XmlStream(std::unique_ptr<ZipMember> part, XmlHandler& handler, std::string partLabel)
+    : part_(std::move(part)), handler_(handler), part_label_(std::move(partLabel)),
+      parser_(XML_ParserCreate(nullptr)) {
+    if (parser_ == nullptr) {
+        throw std::bad_alloc();
+    }
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &XmlStream::OnStart, &XmlStream::OnEnd);
+    XML_SetCharacterDataHandler(parser_, &XmlStream::OnText);
+}
+
+XmlStream::~XmlStream() {
+    XML_ParserFree(parser_);
+}
+
+bool XmlStream::Continue() {
+    if (finished_) {
+        return false;
+    }
+    if (paused_) {
+        paused_ = false;
+        if (!Handled(XML_ResumeParser(parser_))) {
+            return true;
+        }
+        if (last_chunk_fed_) {
+            finished_ = true;
+            return false;
+        }
+    }
+    for (;;) {
+        void* buffer = XML_GetBuffer(parser_, static_cast<int>(kChunkSize));
+        if (buffer == nullptr) {
+            throw std::bad_alloc();
+        }
+        std::size_t count = part_->Read(static_cast<char*>(buffer), kChunkSize);
+        last_chunk_fed_ = count == 0;
+        unsigned long long eventsBefore = events_;
+        if (!Handled(XML_ParseBuffer(parser_, static_cast<int>(count), last_chunk_fed_))) {
+            return true;
+        }
+        if (last_chunk_fed_) {
+            finished_ = true;
+            return false;
+        }
+        bytes_without_event_ = events_ == eventsBefore ? bytes_without_event_ + count : 0;
+        if (bytes_without_event_ > kMaxTokenBytes) {
+            Fail("XML token longer than " + std::to_string(kMaxTokenBytes) + " bytes");
+        }
+    }
+}
+
+void XmlStream::ParseAll() {
+    while (Continue()) {
+    }
+}
+
+void XmlStream::Pause() {
+    XML_StopParser(parser_, XML_TRUE);
+}
+
+void XmlStream::Fail(const std::string& what) const {
+    throw DamagedWorkbookError(what + Where() + " at line " +
+                               std::to_string(XML_GetCurrentLineNumber(parser_)) + ".");
+}
+
+std::string_view XmlStream::LocalName(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon == nullptr ? std::string_view(name) : std::string_view(colon + 1);
+}
+
+const char* XmlStream::AttributeFind(const char** attributes, std::string_view name) {
+    for (; attributes[0] != nullptr; attributes += 2) {
+        if (std::strncmp(attributes[0], "xmlns", 5) != 0 && LocalName(attributes[0]) == name) {
+            return attributes[1];
+        }
+    }
+    return nullptr;
+}
+
+// Expat is C: nothing may unwind through it, so a failure inside a callback is
+// kept, the parse is aborted, and the failure is thrown once expat returns.
+void XmlStream::OnStart(void* self, const char* name, const char** attributes) {
+    XmlStream& stream = *static_cast<XmlStream*>(self);
+    if (stream.failure_) {
+        return;
+    }
+    try {
+        ++stream.events_;
+        if (++stream.depth_ > kMaxDepth) {
+            stream.Fail("Elements nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        }
+        stream.handler_.ElementStart(LocalName(name), attributes, stream.depth_);
+    } catch (...) {
+        stream.Record(std::current_exception());
+    }
+}
+
+void XmlStream::OnEnd(void* self, const char*) {
+    XmlStream& stream = *static_cast<XmlStream*>(self);
+    if (stream.failure_) {
+        return;
+    }
+    try {
+        ++stream.events_;
+        stream.handler_.ElementEnd(stream.depth_--);
+    } catch (...) {
+        stream.Record(std::current_exception());
+    }
+}
+
+void XmlStream::OnText(void* self, const char* text, int length) {
+    XmlStream& stream = *static_cast<XmlStream*>(self);
+    if (stream.failure_) {
+        return;
+    }
+    try {
+        ++stream.events_;
+        stream.handler_.TextAdd(std::string_view(text, static_cast<std::size_t>(length)));
+    } catch (...) {
+        stream.Record(std::current_exception());
+    }
+}
+
+// Returns true when expat finished the data it was given, false when the
+// handler paused it; throws on damage.
+bool XmlStream::Handled(int status) {
+    if (failure_) {
+        finished_ = true;
+        std::rethrow_exception(failure_);
+    }
+    if (status == XML_STATUS_SUSPENDED) {
+        paused_ = true;
+        return false;
+    }
+    if (status == XML_STATUS_OK) {
+        return true;
+    }
+    finished_ = true;
+    throw DamagedWorkbookError("Malformed XML" + Where() + " at line " +
+                               std::to_string(XML_GetErrorLineNumber(parser_)) + ": " +
+                               XML_ErrorString(XML_GetErrorCode(parser_)) + ".");
+}
+
+void XmlStream::Record(std::exception_ptr failure) {
+    failure_ = std::move(failure);
+    XML_StopParser(parser_, XML_FALSE);
+}
+
+std::string XmlStream::Where() const {
+    return part_label_.empty() ? std::string() : " in " + part_label_;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+typedef struct XML_ParserStruct* XML_Parser;
+class ZipMember;
+
+/// Receives the events of an XmlStream. Element and attribute names are
+/// local names: any namespace prefix is ignored.
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    /// An element opens at `depth` (1 for the document element); `attributes`
+    /// is the null-terminated list of name, value, name, value ...
+    virtual void ElementStart(std::string_view name, const char** attributes, int depth) = 0;
+    /// The element at `depth` closes.
+    virtual void ElementEnd(int depth) = 0;
+    /// Character data with entities decoded; one text may come in pieces.
+    virtual void TextAdd(std::string_view text) = 0;
+};
+
+/// Parses one zip member with expat as it is inflated, in chunks, so a part is
+/// never held whole. The handler may pause the parse after any event and let
+/// its caller pick up what it collected. Damage (malformed XML, corrupt data,
+/// elements nested too deep, a token that never ends) and exceptions thrown by
+/// the handler end the parse with DamagedWorkbookError or that exception.
+class XmlStream {
+public:
+    /// Deepest element nesting accepted.
+    static constexpr int kMaxDepth = 256;
+
+    /// Parses `part` for `handler`. `partLabel` names the part in damage texts
+    /// (empty: the reader of the text knows the part).
+    XmlStream(std::unique_ptr<ZipMember> part, XmlHandler& handler, std::string partLabel);
+    ~XmlStream();
+    XmlStream(const XmlStream&) = delete;
+    XmlStream& operator=(const XmlStream&) = delete;
+
+    /// Parses on until the handler calls Pause (returns true) or the part has
+    /// ended well-formed (returns false). Throws as described above.
+    bool Continue();
+    /// Parses the whole part.
+    void ParseAll();
+    /// Called by the handler: stop after the current event.
+    void Pause();
+    /// Throws DamagedWorkbookError with `what`, the part and the current line.
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    /// The local part of a possibly prefixed XML name.
+    static std::string_view LocalName(const char* name);
+    /// The value of the attribute with local name `name`, or null.
+    static const char* AttributeFind(const char** attributes, std::string_view name);
+
+private:
+    static void OnStart(void* self, const char* name, const char** attributes);
+    static void OnEnd(void* self, const char* name);
+    static void OnText(void* self, const char* text, int length);
+    bool Handled(int status);
+    void Record(std::exception_ptr failure);
+    std::string Where() const;
+
+    std::unique_ptr<ZipMember> part_;
+    XmlHandler& handler_;
+    std::string part_label_;
+    XML_Parser parser_;
+    int depth_ = 0;
+    unsigned long long events_ = 0;
+    std::size_t bytes_without_event_ = 0;
+    std::exception_ptr failure_;
+    bool paused_ = false;
+    bool last_chunk_fed_ = false;
+    bool finished_ = false;
+};

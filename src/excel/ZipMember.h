@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+typedef struct zip_file zip_file_t;
+
+/// One member of a ZipArchive, inflated piece by piece as it is read.
+class ZipMember {
+public:
+    /// Takes ownership of the open libzip file `file`; `name` is used in
+    /// damage texts.
+    ZipMember(zip_file_t* file, std::string name);
+    ~ZipMember();
+    ZipMember(const ZipMember&) = delete;
+    ZipMember& operator=(const ZipMember&) = delete;
+
+    /// Inflates up to `size` bytes into `buffer`; returns how many, 0 at the
+    /// end. Throws DamagedWorkbookError when the data is corrupt (bad
+    /// compressed data, checksum mismatch).
+    std::size_t Read(char* buffer, std::size_t size);
+    /// The member's name in the archive.
+    const std::string& NameGet() const;
+
+private:
+    zip_file_t* file_;
+    std::string name_;
+};
