@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Hand-written archives for layouts that spreadsheet writers differ on
+// (inline strings, namespace prefixes, unusual part names, damaged XML):
+//
+//     support::WriteZip(folder.Path() + "/book.xlsx", {
+//         {"[Content_Types].xml", "<Types>...</Types>"},
+//         {"xl/workbook.xml", "<workbook>...</workbook>"},
+//     });
+namespace support {
+
+/// Archive members as (member name, content) in archive order.
+using ZipMembers = std::vector<std::pair<std::string, std::string>>;
+
+/// Writes a zip archive at `path` holding `members` deflated, replacing an
+/// existing file. Throws std::runtime_error when it cannot be written.
+void WriteZip(const std::string& path, const ZipMembers& members);
+
+}  // namespace support
