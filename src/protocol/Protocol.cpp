@@ -409,7 +409,7 @@ std::unique_ptr<Protocol::PropertiesPlan> Protocol::CompileProperties(const std:
             property.source = CompileSource(property.name, path);
         }
         const rapidjson::Value* toupper = SchemaFind(propertyPath + "/toupper");
-        property.toupper = !property.array && toupper != nullptr && toupper->IsTrue();
+        property.toupper = toupper != nullptr && toupper->IsTrue();
         plan->properties.push_back(std::move(property));
     }
     return plan;

@@ -1,0 +1,255 @@
+#include "protocol/Protocol.h"
+
+#include "ProtocolTestSupport.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using protocol_test::Compact;
+using protocol_test::Parse;
+
+class ProtocolTest : public ::testing::Test {
+protected:
+    protocol_test::SchemaFolder folder_;
+};
+
+TEST_F(ProtocolTest, JSONReadReportsMissingAndIncorrectFiles) {
+    const struct {
+        const char* what;
+        const char* content;  // null: no file at all
+    } cases[] = {
+        {"missing", nullptr},
+        {"empty", ""},
+        {"blanks only", "  \n"},
+        {"two texts", "{} {}"},
+        {"malformed", "{\"a\": }"},
+        {"trailing comma", "[1, 2,]"},
+        {"comment", "{} // note"},
+        {"NaN", "[NaN]"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder_.Path() + "/" + c.what + ".json";
+        if (c.content != nullptr) {
+            support::WriteTextFile(path, c.content);
+        }
+        const std::string expected =
+            c.content == nullptr ? "JSON file " + path + " not found." : "JSON file" + path + " is incorrect";
+        try {
+            Protocol::JSONRead(path);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), expected) << c.what;
+        }
+    }
+}
+
+TEST_F(ProtocolTest, JSONReadParsesOneTextWithTrailingWhiteSpace) {
+    const rapidjson::Document document = Protocol::JSONRead(folder_.Write("{\"b\": [1, \"x\"], \"a\": null}\n\n"));
+    EXPECT_EQ(Compact(document), R"({"b":[1,"x"],"a":null})");
+}
+
+TEST_F(ProtocolTest, JSONWriteProducesThePrettyFormatAndReportsTheBaseName) {
+    const rapidjson::Document document = Parse(R"({
+        "zeta": "quote \" slash / back \\ tab \t line \n bell \u0001 umlaut \u00fc",
+        "alpha": -12,
+        "devices": [{"signals": [], "extra": {}}, null, true],
+        "nested": {"inner": {"deep": 2147483647}}
+    })");
+    const std::string path = folder_.Path() + "/out.json";
+    testing::internal::CaptureStdout();
+    Protocol::JSONWrite(document, path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Generated out.json file.\n");
+    EXPECT_EQ(support::ReadFile(path),
+              "{\n"
+              "    \"zeta\": \"quote \\\" slash / back \\\\ tab \\t line \\n bell \\u0001 umlaut \xc3\xbc\",\n"
+              "    \"alpha\": -12,\n"
+              "    \"devices\": [\n"
+              "        {\n"
+              "            \"signals\": [],\n"
+              "            \"extra\": {}\n"
+              "        },\n"
+              "        null,\n"
+              "        true\n"
+              "    ],\n"
+              "    \"nested\": {\n"
+              "        \"inner\": {\n"
+              "            \"deep\": 2147483647\n"
+              "        }\n"
+              "    }\n"
+              "}");
+}
+
+TEST_F(ProtocolTest, JSONWriteReplacesAnOlderFileAndWritesAnEmptyRootAsBraces) {
+    const std::string path = folder_.Path() + "/empty.json";
+    support::WriteTextFile(path, "a much longer older content that must disappear");
+    testing::internal::CaptureStdout();
+    Protocol::JSONWrite(Parse("{}"), path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Generated empty.json file.\n");
+    EXPECT_EQ(support::ReadFile(path), "{}");
+}
+
+TEST_F(ProtocolTest, JSONWriteRefusesARootThatIsNoObject) {
+    const std::string path = folder_.Path() + "/array.json";
+    for (const char* root : {"[]", "null", "\"text\""}) {
+        testing::internal::CaptureStdout();
+        try {
+            Protocol::JSONWrite(Parse(root), path);
+            ADD_FAILURE() << root << ": no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "Object is empty") << root;
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << root;
+        EXPECT_FALSE(boost::filesystem::exists(path)) << root;
+    }
+}
+
+TEST_F(ProtocolTest, JSONWriteReportsAFileThatCannotBeWrittenAndClaimsNothing) {
+    boost::filesystem::create_directory(folder_.Path() + "/folder");
+    std::vector<std::string> paths = {
+        folder_.Path() + "/missing/out.json",  // folder does not exist
+        folder_.Path() + "/folder",            // a folder, not a file
+    };
+    if (boost::filesystem::status("/dev/full").type() == boost::filesystem::character_file) {
+        paths.push_back("/dev/full");  // every write fails as on a full disk
+    }
+    const rapidjson::Document document = Parse(R"({"devices": [{"device_alias": "d1"}]})");
+    for (const std::string& path : paths) {
+        testing::internal::CaptureStdout();
+        try {
+            Protocol::JSONWrite(document, path);
+            ADD_FAILURE() << path << ": no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), "Failed to write file - " + path + ".");
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << path;
+    }
+}
+
+TEST(ProtocolQueryTest, FindInDocumentReturnsTheFirstNonEmptyStringOrNumberDepthFirst) {
+    const rapidjson::Document document = Parse(R"({
+        "links": [{"devices": [{"protocol": ""}, {"protocol": true}, {"other": {"protocol": 7}}]}],
+        "protocol": "later",
+        "name": "top"
+    })");
+    EXPECT_EQ(Protocol::FindInDocument(document, "protocol", ""), "7");
+    EXPECT_EQ(Protocol::FindInDocument(document, "name", ""), "top");
+    EXPECT_EQ(Protocol::FindInDocument(document, "missing", ""), "");
+    // The name `value` was found under counts: a scalar found as the key is the result.
+    EXPECT_EQ(Protocol::FindInDocument(document["name"], "name", "name"), "top");
+    EXPECT_EQ(Protocol::FindInDocument(document["name"], "name", ""), "");
+    // Array elements have no name of their own.
+    EXPECT_EQ(Protocol::FindInDocument(Parse(R"({"key": ["a", "b"]})"), "key", ""), "");
+}
+
+TEST(ProtocolQueryTest, ObjectValueAsStringGivesTheTextOfScalars) {
+    const struct {
+        const char* json;
+        const char* text;
+    } cases[] = {
+        {"false", "false"},
+        {"true", "true"},
+        {"\"/dev/ttyS1\"", "/dev/ttyS1"},
+        {"-5", "-5"},
+        {"4294967295", "4294967295"},
+        {"-9000000000", "-9000000000"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"1.5", "1.500000"},
+        {"1e2", "100.000000"},
+        {"null", ""},
+        {"{\"a\": 1}", ""},
+        {"[1]", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Protocol::ObjectValueAsString(Parse(c.json)), c.text) << c.json;
+    }
+}
+
+TEST(ProtocolQueryTest, FindDeviceSeparatorJoinsTheNamedMembers) {
+    const rapidjson::Document device = Parse(R"({"device": "/dev/ttyS1", "address": 3, "flag": false})");
+    const struct {
+        const char* separator;
+        const char* key;
+    } cases[] = {
+        {R"(["device", "address"])", "/dev/ttyS13"},
+        {R"(["address", "device"])", "3/dev/ttyS1"},
+        {R"([])", ""},
+        {R"(["missing", 5, null, "flag"])", "false"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Protocol::FindDeviceSeparator(Parse(c.separator), device), c.key) << c.separator;
+    }
+}
+
+TEST_F(ProtocolTest, IsPoolerProtocolReadsTheFirstProtocolMemberAsA32BitInteger) {
+    const struct {
+        const char* document;
+        bool pooler;
+    } cases[] = {
+        {R"({"devices": [{"protocol": 7}]})", true},
+        {R"({"devices": [{"protocol": "7"}]})", true},
+        {R"({"devices": [{"protocol": " 12abc"}]})", true},
+        {R"({"devices": [{"protocol": "-3"}]})", true},
+        {R"({"devices": [{"protocol": "modbus"}]})", false},
+        {R"({"devices": [{"protocol": "99999999999"}]})", false},
+        {R"({"devices": [{"name": "x"}]})", false},
+        {R"({"devices": [{"protocol": ""}, {"protocol": "5"}]})", true},  // empty is passed over
+        {R"({"devices": [{"protocol": "rtu"}, {"protocol": "5"}]})", false},  // first found decides
+    };
+    const auto standard = folder_.MakeStandard("{}");
+    for (const auto& c : cases) {
+        standard->DeviceReferenceGet().Parse(c.document);
+        EXPECT_EQ(standard->IsPoolerProtocol(), c.pooler) << c.document;
+    }
+}
+
+TEST_F(ProtocolTest, RequiresSeparateAndOutputFolderGetReadTheSchemaAnnotations) {
+    const struct {
+        const char* schema;
+        bool separate;
+        const char* folder;
+    } cases[] = {
+        {R"({})", false, ""},
+        {R"({"device_partition": null, "output_folder": "modbus"})", true, "modbus/"},
+        {R"({"device_partition": ["device"], "output_folder": 5})", true, ""},
+        {R"({"device_partition": "device", "output_folder": ""})", true, "/"},
+        {R"([1, 2])", false, ""},
+    };
+    for (const auto& c : cases) {
+        const auto standard = folder_.MakeStandard(c.schema);
+        EXPECT_EQ(standard->RequiresSeparate(), c.separate) << c.schema;
+        EXPECT_EQ(standard->OutputFolderGet(), c.folder) << c.schema;
+    }
+}
+
+TEST_F(ProtocolTest, FormOutputNameJoinsTheFormatPartsOrFallsBackToTheProtocolName) {
+    const struct {
+        const char* format;  // the schema's "output_format" member, or empty for none
+        const char* protocol;
+        const char* document;
+        const char* name;
+    } cases[] = {
+        {"", "modbus tcp", R"({"devices": []})", "modbus-tcp.json"},
+        {"", "iec.104", R"({"devices": []})", "iec-104.json"},
+        {R"(["#device"])", "modbus rtu", R"({"devices": [{"device": "/dev/ttyS1"}]})", "/ttyS1.json"},
+        {R"(["dev_", "#address"])", "x", R"({"devices": [{"address": 5}]})", "dev_5.json"},
+        {R"(["#missing"])", "dnp3 slave", R"({"devices": [{"address": 5}]})", "dnp3-slave.json"},
+        {R"(["#missing", "fixed"])", "x", R"({"devices": []})", "fixed.json"},
+        {R"(["a/b/c", 5, "#name"])", "x", R"({"name": "v 1.2"})", "/cv-1-2.json"},
+        {R"("#device")", "plain", R"({"devices": [{"device": "/dev/ttyS1"}]})", "plain.json"},
+        {R"([])", "empty list", R"({})", "empty-list.json"},
+    };
+    for (const auto& c : cases) {
+        const std::string schema = *c.format == '\0' ? "{}" : std::string(R"({"output_format": )") + c.format + "}";
+        const auto standard = folder_.MakeStandard(schema, c.protocol);
+        standard->DeviceReferenceGet().Parse(c.document);
+        EXPECT_EQ(standard->FormOutputName(), c.name) << c.format << " / " << c.protocol;
+    }
+}
+
+}  // namespace
