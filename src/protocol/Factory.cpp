@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "protocol/Complex.h"
 #include "protocol/EventsLog.h"
 #include "protocol/Standard.h"
 
@@ -9,6 +10,8 @@ std::shared_ptr<Protocol> Factory::Create(int kind, const std::string& protocolN
     switch (kind) {
     case 0:
         return std::make_shared<Standard>(schemaPath, protocolName);
+    case 1:
+        return std::make_shared<Complex>(schemaPath, protocolName);
     case 2:
         return std::make_shared<EventsLog>(schemaPath, protocolName);
     default:
