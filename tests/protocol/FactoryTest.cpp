@@ -1,6 +1,7 @@
 #include "protocol/Factory.h"
 
 #include "ProtocolTestSupport.h"
+#include "protocol/Complex.h"
 #include "protocol/EventsLog.h"
 #include "protocol/Standard.h"
 
@@ -28,6 +29,11 @@ TEST_F(FactoryTest, CreatesTheKindOfTheRegistryNumber) {
     EXPECT_EQ(standard->OutputFolderGet(), "out/");
     EXPECT_EQ(Compact(standard->DeviceReferenceGet()), R"({"devices":[]})");
 
+    const std::shared_ptr<Protocol> complex = Factory::Create(1, "pooler combine", schema);
+    EXPECT_NE(dynamic_cast<Complex*>(complex.get()), nullptr);
+    EXPECT_EQ(complex->ProtocolGet(), "pooler combine");
+    EXPECT_EQ(Compact(complex->DeviceReferenceGet()), R"({"links":[]})");
+
     const std::shared_ptr<Protocol> log = Factory::Create(2, "events-log-3", schema);
     EXPECT_NE(dynamic_cast<EventsLog*>(log.get()), nullptr);
     EXPECT_EQ(log->ProtocolGet(), "events-log-3");
@@ -46,6 +52,7 @@ TEST_F(FactoryTest, UnknownKindsAndUnreadableSchemasThrow) {
         {-1, schema, "Unrecognized schema type - -1"},
         {3, schema, "Unrecognized schema type - 3"},
         {0, missing, "JSON file " + missing + " not found."},
+        {1, missing, "JSON file " + missing + " not found."},
         {2, broken, "JSON file" + broken + " is incorrect"},
     };
     for (const auto& c : cases) {
