@@ -132,8 +132,10 @@ void Complex::SignalAdd(RowMap& row) {
                                  MapValueFind(row, "signal_alias"));
     }
 
+    // DeviceAdd leaves the job level behind; set it again so that it holds whatever ran last.
     SetWorkingPath(2);
     const std::int32_t job = JobFind(request->second, 3);
+    // -2: the device has no "jobs" array, and the row adds nothing.
     if (job == -1) {
         JobAdd(row);
     } else if (job >= 0) {

@@ -61,7 +61,10 @@ TEST_F(ComplexTest, ConstructionReadsTheSchemaAndStartsAnEmptyLinksArray) {
 
     const std::string missing = folder_.Path() + "/missing.json";
     EXPECT_THROW(Complex(missing, "complex test"), std::runtime_error);
-    EXPECT_EQ(Factory::Create(1, "complex test", folder_.Path() + "/schema1.json")->ProtocolGet(), "complex test");
+    const std::shared_ptr<Protocol> made = Factory::Create(1, "iec 61850", folder_.Path() + "/schema1.json");
+    EXPECT_NE(dynamic_cast<Complex*>(made.get()), nullptr);
+    EXPECT_EQ(made->ProtocolGet(), "iec 61850");
+    EXPECT_EQ(Json(made->DeviceReferenceGet()), R"({"links":[]})");
 }
 
 TEST_F(ComplexTest, DevicesShareTheLinkOfTheirChannelNameInRowOrder) {

@@ -4,11 +4,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
+#include "ProtocolTestSupport.h"
 #include "protocol/Complex.h"
-#include "support/RunProgram.h"
 
 // A complex schema with all four levels: links by "channel_name", devices by
 // "device_alias", jobs by "job_todo" with an integer "enable", tags.
@@ -46,22 +44,16 @@ protected:
 
     /// A new Complex on `schema` whose paths are not checked.
     std::unique_ptr<Complex> MakeUnchecked(const std::string& schema) {
-        const std::string path = folder_.Path() + "/schema" + std::to_string(++schemas_) + ".json";
-        support::WriteTextFile(path, schema);
-        return std::make_unique<Complex>(path, "complex test");
+        const std::string name = "schema" + std::to_string(++schemas_) + ".json";
+        return std::make_unique<Complex>(folder_.Write(schema, name), "complex test");
     }
 
     /// The compact JSON text of `value`.
-    static std::string Json(const rapidjson::Value& value) {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        value.Accept(writer);
-        return buffer.GetString();
-    }
+    static std::string Json(const rapidjson::Value& value) { return protocol_test::Compact(value); }
 
     /// The compact JSON text of the "links" array of `complex`.
     static std::string Links(Complex& complex) { return Json(complex.DeviceReferenceGet()["links"]); }
 
-    support::TempFolder folder_;
+    protocol_test::SchemaFolder folder_;
     int schemas_ = 0;
 };
