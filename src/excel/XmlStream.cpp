@@ -1,5 +1,6 @@
 #include "excel/XmlStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -49,11 +50,16 @@ bool XmlStream::Continue() {
         }
     }
     for (;;) {
-        void* buffer = XML_GetBuffer(parser_, static_cast<int>(kChunkSize));
+        // Expat parses an unfinished token again from its start on every
+        // call; feeding a growing token in growing chunks (up to the limit)
+        // keeps that linear.
+        std::size_t size =
+            std::max(kChunkSize, std::min(bytes_without_event_, kMaxTokenBytes - bytes_without_event_ + 1));
+        void* buffer = XML_GetBuffer(parser_, static_cast<int>(size));
         if (buffer == nullptr) {
             throw std::bad_alloc();
         }
-        std::size_t count = part_->Read(static_cast<char*>(buffer), kChunkSize);
+        std::size_t count = part_->Read(static_cast<char*>(buffer), size);
         last_chunk_fed_ = count == 0;
         unsigned long long eventsBefore = events_;
         if (!Handled(XML_ParseBuffer(parser_, static_cast<int>(count), last_chunk_fed_))) {

@@ -2,49 +2,118 @@
 
 #include <gtest/gtest.h>
 
-#include "support/RunProgram.h"
+#include "PackageFixture.h"
 #include "support/WorkbookBuilder.h"
 
 namespace {
 
 using support::SheetData;
 
-class ExcelReaderTest : public ::testing::Test {
+// Workbooks as a spreadsheet program writes them (shared strings).
+class ExcelReaderTest : public excel_test::PackageTest {
 protected:
-    // Writes `sheets` as a workbook and opens it.
-    void Open(const std::vector<SheetData>& sheets) {
+    void OpenBook(const std::vector<SheetData>& sheets) {
         support::WriteWorkbook(path_, sheets);
         reader_.OpenFile(path_);
     }
-    // Reads `sheet`, keeping what the reader prints.
-    RowTable Read(const std::string& sheet) {
-        ::testing::internal::CaptureStdout();
-        try {
-            RowTable table = reader_.SheetRead(sheet);
-            printed_ = ::testing::internal::GetCapturedStdout();
-            return table;
-        } catch (...) {
-            printed_ = ::testing::internal::GetCapturedStdout();
-            throw;
-        }
-    }
-
-    support::TempFolder folder_;
-    std::string path_ = folder_.Path() + "/book.xlsx";
-    ExcelReader reader_;
-    std::string printed_;
 };
 
-TEST_F(ExcelReaderTest, ReadsRowsByNormalisedHeader) {
-    Open({{"Devices", {{"Device Alias", " PROTOCOL\t", "Line\nFeed_Name"},
-                       {"plc1", "Modbus Master", "  a b  "},
-                       {"plc2", "", "x"}}}});
+TEST_F(ExcelReaderTest, KeysCellsByNormalisedHeaderAndKeepsCellTexts) {
+    OpenBook({{"Devices", {{"Device Alias", " PROTOCOL\t", "Line\nFeed_Name", "DEVICE_ALIAS ", "ÄBc", "  "},
+                           {"plc1", "Modbus Master", "  a b  ", "x", "Ö", "under blank"},
+                           {"plc2", "", "Mixed Case", "", "", ""}}}});
     RowTable expected{
-        {2, {{"devicealias", "plc1"}, {"protocol", "Modbus Master"}, {"linefeed_name", "  a b  "}}},
-        {3, {{"devicealias", "plc2"}, {"linefeed_name", "x"}}},
+        {2,
+         {{"devicealias", "plc1"},
+          {"protocol", "Modbus Master"},
+          {"linefeed_name", "  a b  "},
+          {"device_alias", "x"},
+          {"Äbc", "Ö"},
+          {"", "under blank"}}},
+        {3, {{"devicealias", "plc2"}, {"linefeed_name", "Mixed Case"}}},
     };
     EXPECT_EQ(Read("Devices"), expected);
     EXPECT_EQ(printed_, "");
+}
+
+TEST_F(ExcelReaderTest, DuplicateHeadersKeepTheLeftmostValue) {
+    OpenBook({{"Devices", {{"Alias", "ALIAS ", "name"},
+                           {"left", "right", "n"},
+                           {"", "right only", ""}}}});
+    RowTable expected{
+        {2, {{"alias", "left"}, {"name", "n"}}},
+        {3, {{"alias", "right only"}}},
+    };
+    EXPECT_EQ(Read("Devices"), expected);
+}
+
+TEST_F(ExcelReaderTest, AttachesCellsByColumnNumberAndDropsHeaderlessColumns) {
+    OpenBook({{"Devices", {{"a", "", "c"},
+                           {"", "no header", "under c"},
+                           {"1", "", "", "right of the headers"}}}});
+    RowTable expected{
+        {2, {{"c", "under c"}}},
+        {3, {{"a", "1"}}},
+    };
+    EXPECT_EQ(Read("Devices"), expected);
+    EXPECT_EQ(printed_, "");
+}
+
+TEST_F(ExcelReaderTest, RowsWithValuesOnlyOutsideHeadersAreReportedAndSkipped) {
+    OpenBook({{"Devices", {{},
+                           {"a", "b"},
+                           {"", "", "outside"},
+                           {},
+                           {"", "", "", "outside too"},
+                           {"", "v"}}}});
+    RowTable expected{{6, {{"b", "v"}}}};
+    EXPECT_EQ(Read("Devices"), expected);
+    EXPECT_EQ(printed_, "Found empty row in excel, skipping.\nFound empty row in excel, skipping.\n");
+}
+
+TEST_F(ExcelReaderTest, SheetFailures) {
+    OpenBook({{"Devices", {{"a"}, {"1"}}},
+              {"Header only", {{"a", "b"}}},
+              {"Blank", {}},
+              {"Outside only", {{"a"}, {"", "x"}}}});
+    struct Case {
+        std::string sheet;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"Header only", "Failed to read any values in sheet - Header only."},
+        {"Blank", "Failed to read any values in sheet - Blank."},
+        {"Outside only", "Failed to read any values in sheet - Outside only."},
+        {"Signals", "Failed to open sheet - Signals."},
+        {"Devices ", "Failed to open sheet - Devices ."},
+        {"", "Failed to open sheet - ."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Failure(c.sheet), c.failure) << c.sheet;
+    }
+}
+
+TEST_F(ExcelReaderTest, SheetNamesIgnoreLetterCaseAndSheetsReadInTurn) {
+    OpenBook({{"Devices", {{"alias"}, {"plc1"}}}, {"Signals", {{"signal"}, {"s1"}, {"s2"}}}});
+    RowTable devices{{2, {{"alias", "plc1"}}}};
+    RowTable signals{{2, {{"signal", "s1"}}}, {3, {{"signal", "s2"}}}};
+    EXPECT_EQ(Read("dEVICES"), devices);
+    EXPECT_EQ(Read("SIGNALS"), signals);
+    EXPECT_EQ(Read("Devices"), devices);
+}
+
+TEST_F(ExcelReaderTest, OpeningFailures) {
+    ExcelReader fresh;
+    EXPECT_EQ(excel_test::FailureOf([&] { fresh.SheetRead("Devices"); }), "Failed to read sheet. No file is open.");
+    EXPECT_EQ(fresh.GetFilePath(), "");
+
+    OpenBook({{"Devices", {{"a"}, {"1"}}}});
+    EXPECT_EQ(reader_.GetFilePath(), path_);
+    std::string missing = folder_.Path() + "/missing.xlsx";
+    EXPECT_EQ(excel_test::FailureOf([&] { reader_.OpenFile(missing); }),
+              "Failed to open file - " + missing + ".");
+    EXPECT_EQ(reader_.GetFilePath(), missing);
+    EXPECT_EQ(Failure("Devices"), "Failed to read sheet. No file is open.");
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+// Damaged workbooks end with a failure that says what is wrong: never a
+// crash, a hang, or rows silently dropped.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "PackageFixture.h"
+
+namespace {
+
+using excel_test::ContentTypes;
+using excel_test::DataPackage;
+using excel_test::Rels;
+using excel_test::Workbook;
+using excel_test::Worksheet;
+
+class XlsxDamageTest : public excel_test::PackageTest {};
+
+const char* const kHeader = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>v</t></is></c></row>)";
+const char* const kSheetPart = "xl/worksheets/sheet1.xml";
+
+// The usual package with one member's content replaced.
+support::ZipMembers Replaced(support::ZipMembers members, const std::string& name, const std::string& content) {
+    for (auto& member : members) {
+        if (member.first == name) {
+            member.second = content;
+        }
+    }
+    return members;
+}
+
+support::ZipMembers Without(support::ZipMembers members, const std::string& name) {
+    members.erase(std::remove_if(members.begin(), members.end(), [&](const auto& member) { return member.first == name; }),
+                  members.end());
+    return members;
+}
+
+// The header row, then `row` as row 2 (both on line 2 of the part).
+support::ZipMembers WithRow(const std::string& row, const std::string& sharedItems = "") {
+    return DataPackage(kHeader + row, sharedItems);
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+TEST_F(XlsxDamageTest, WorkbooksThatCannotBeOpened) {
+    const std::string failure = "damaged: Failed to open file - " + path_ + ".";
+    struct Case {
+        const char* name;
+        support::ZipMembers members;
+    };
+    const Case cases[] = {
+        {"no workbook part", {{"[Content_Types].xml", ContentTypes("/xl/workbook.xml")}, {"docProps/app.xml", "<a/>"}}},
+        {"workbook part malformed",
+         {{"_rels/.rels", Rels({{"r1", "officeDocument", "xl/workbook.xml"}})},
+          {"xl/workbook.xml", "<workbook><sheets></workbook>"}}},
+        {"package relationships malformed", {{"_rels/.rels", "<Relationships"}, {"xl/workbook.xml", Workbook({})}}},
+        {"workbook relationships malformed",
+         {{"_rels/.rels", Rels({{"r1", "officeDocument", "xl/workbook.xml"}})},
+          {"xl/workbook.xml", Workbook({{"Data", "r1"}})},
+          {"xl/_rels/workbook.xml.rels", "<Relationships>&bad;</Relationships>"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OpenFailure(c.members), failure) << c.name;
+    }
+
+    support::WriteTextFile(path_, "PK\x03\x04 this is no zip archive");
+    EXPECT_EQ(excel_test::FailureOf([&] { reader_.OpenFile(path_); }), failure);
+    const std::string missing = folder_.Path() + "/none.xlsx";
+    EXPECT_EQ(excel_test::FailureOf([&] { reader_.OpenFile(missing); }), "Failed to open file - " + missing + ".");
+}
+
+TEST_F(XlsxDamageTest, DamagedSheets) {
+    const std::string laughs =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">" +
+        [] {
+            std::string entities;
+            for (char c = 'b'; c <= 'k'; ++c) {
+                entities += std::string("<!ENTITY ") + c + " \"" + Repeated(std::string("&") + char(c - 1) + ";", 10) +
+                            "\">";
+            }
+            return entities;
+        }() +
+        "]>\n<worksheet><sheetData><row><c t=\"str\"><v>&k;</v></c></row></sheetData></worksheet>";
+    struct Case {
+        const char* name;
+        support::ZipMembers members;
+        std::string failure;  // after "damaged: Failed to read sheet - Data. "
+    };
+    const Case cases[] = {
+        {"mismatched tag", DataPackage(std::string(kHeader) + "\n<row r=\"2\">\n<c r=\"A2\"><v>1</c></row>"),
+         "Malformed XML at line 4: mismatched tag."},
+        {"truncated part",
+         Replaced(DataPackage(""), kSheetPart, "<worksheet><sheetData>\n" + std::string(kHeader) + R"(<row r="2"><c r)"),
+         "Malformed XML at line 2: unclosed token."},
+        {"part ending inside an element",
+         Replaced(DataPackage(""), kSheetPart, "<worksheet><sheetData>\n" + std::string(kHeader) + R"(<row r="2">)"),
+         "Malformed XML at line 2: no element found."},
+        {"damage after the last row",
+         Replaced(DataPackage(""), kSheetPart,
+                  "<worksheet><sheetData>" + std::string(kHeader) +
+                      R"(<row r="2"><c r="A2"><v>1</v></c></row></sheetData>)"
+                      "\n<mergeCells><mergeCell ref=\"A1:B1\"></mergeCells></worksheet>"),
+         "Malformed XML at line 2: mismatched tag."},
+        {"undefined entity", WithRow(R"(<row r="2"><c r="A2" t="str"><v>&nbsp;</v></c></row>)"),
+         "Malformed XML at line 2: undefined entity."},
+        {"bytes that are no UTF-8", WithRow("<row r=\"2\"><c r=\"A2\" t=\"str\"><v>\xff</v></c></row>"),
+         "Malformed XML at line 2: not well-formed (invalid token)."},
+        {"nesting without end", WithRow(R"(<row r="2"><c r="A2"><v>1</v>)" + Repeated("<x>", 100000)),
+         "Elements nested deeper than 256 levels at line 2."},
+        {"entities expanding without end", Replaced(DataPackage(""), kSheetPart, laughs),
+         "Malformed XML at line 3: limit on input amplification factor (from DTD and entities) breached."},
+        {"shared-string index past the end",
+         WithRow(R"(<row r="2"><c r="A2" t="s"><v>2</v></c></row>)", "<si><t>a</t></si><si/>"),
+         "Shared string index 2 out of range (2 shared strings) at line 2."},
+        {"shared-string index beyond any integer",
+         WithRow(R"(<row r="2"><c r="A2" t="s"><v>99999999999999999999999</v></c></row>)", "<si><t>a</t></si>"),
+         "Shared string index 99999999999999999999999 out of range (1 shared strings) at line 2."},
+        {"shared-string index without shared strings", WithRow(R"(<row r="2"><c r="A2" t="s"><v>0</v></c></row>)"),
+         "Shared string index 0 out of range (0 shared strings) at line 2."},
+        {"shared-string index that is no number",
+         WithRow(R"(<row r="2"><c r="A2" t="s"><v>1x</v></c></row>)", "<si><t>a</t></si><si><t>b</t></si>"),
+         "Shared string index \"1x\" not valid at line 2."},
+        {"row number beyond 32 bits", WithRow(R"(<row r="4294967296"><c r="A2"><v>1</v></c></row>)"),
+         "Row number \"4294967296\" out of range at line 2."},
+        {"row number just beyond 32 bits", WithRow(R"(<row r="2147483648"/>)"),
+         "Row number \"2147483648\" out of range at line 2."},
+        {"row number 0", WithRow(R"(<row r="0"><c><v>1</v></c></row>)"), "Row number \"0\" out of range at line 2."},
+        {"row number that is no number", WithRow(R"(<row r="2a"><c><v>1</v></c></row>)"),
+         "Row number \"2a\" not valid at line 2."},
+        {"row counted on past 32 bits", WithRow(R"(<row r="2147483647"/><row><c><v>1</v></c></row>)"),
+         "Row number 2147483648 out of range at line 2."},
+        {"cell reference naming row 2^40", WithRow(R"(<row><c r="A1099511627776"><v>1</v></c></row>)"),
+         "Cell reference \"A1099511627776\" out of range at line 2."},
+        {"absurd column letters", WithRow("<row><c r=\"" + std::string(60, 'Z') + "2\"><v>1</v></c></row>"),
+         "Cell reference \"" + std::string(40, 'Z') + "...\" out of range at line 2."},
+        {"column past XFD", WithRow(R"(<row><c r="XFE2"><v>1</v></c></row>)"),
+         "Cell reference \"XFE2\" out of range at line 2."},
+        {"reference without letters", WithRow(R"(<row><c r="12"><v>1</v></c></row>)"),
+         "Cell reference \"12\" not valid at line 2."},
+        {"reference without row", WithRow(R"(<row r="2"><c r="B"><v>1</v></c></row>)"),
+         "Cell reference \"B\" not valid at line 2."},
+        {"absolute reference", WithRow(R"(<row r="2"><c r="$A$2"><v>1</v></c></row>)"),
+         "Cell reference \"$A$2\" not valid at line 2."},
+        {"cell counted on past XFD", WithRow(R"(<row r="2"><c r="XFD2"><v>1</v></c><c><v>2</v></c></row>)"),
+         "Cell beyond the last column XFD at line 2."},
+        {"sheet part missing", Without(DataPackage(kHeader), kSheetPart),
+         "The sheet's part xl/worksheets/sheet1.xml is missing."},
+        {"sheet relationship missing",
+         Replaced(DataPackage(kHeader), "xl/workbook.xml", Workbook({{"Data", "rId9"}})),
+         "The sheet's relationship \"rId9\" is missing."},
+        {"shared strings part missing", Without(WithRow("", "<si><t>a</t></si>"), "xl/sharedStrings.xml"),
+         "The shared strings part xl/sharedStrings.xml is missing."},
+        {"shared strings malformed",
+         Replaced(WithRow("", "<si/>"), "xl/sharedStrings.xml", "<sst>\n<si><t>a</si>\n</sst>"),
+         "Malformed XML in xl/sharedStrings.xml at line 2: mismatched tag."},
+    };
+    for (const Case& c : cases) {
+        Open(c.members);
+        EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. " + c.failure) << c.name;
+    }
+}
+
+TEST_F(XlsxDamageTest, CorruptMemberData) {
+    Open(DataPackage(std::string(kHeader) + R"(<row r="2"><c r="A2" t="str"><v>intact</v></c></row>)"),
+         support::ZipCompression::Store);
+    std::string archive = support::ReadFile(path_);
+    archive.replace(archive.find("intact"), 6, "broken");
+    support::WriteTextFile(path_, archive);
+    reader_.OpenFile(path_);
+    EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: CRC error.");
+}
+
+// A small archive member can inflate to gigabytes; the reader keeps a bounded
+// amount of it and fails instead of exhausting memory.
+TEST_F(XlsxDamageTest, EndlessTextOrTokenIsDamage) {
+    const std::string endless(65 * 1024 * 1024, 'a');
+    Open(WithRow(R"(<row r="2"><c r="A2" t="str"><v>)" + endless + "</v></c></row>"));
+    EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Row text longer than 67108864 bytes at line 2.");
+    Open(WithRow(R"(<row r="2"><c r="A2" t=")" + endless + "\"/></row>"));
+    EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. XML token longer than 67108864 bytes at line 2.");
+}
+
+}  // namespace

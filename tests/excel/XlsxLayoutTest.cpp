@@ -1,0 +1,206 @@
+// The reading layer on hand-written packages: what each kind of cell
+// delivers, how rows and cells are numbered, and how parts are found.
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "PackageFixture.h"
+
+namespace {
+
+using excel_test::ContentTypes;
+using excel_test::DataPackage;
+using excel_test::Rels;
+using excel_test::SharedStringsPart;
+using excel_test::Workbook;
+using excel_test::Worksheet;
+
+class XlsxLayoutTest : public excel_test::PackageTest {};
+
+// Header "v" in A1 as an inline string, then row 2 with the cell under test.
+std::string UnderHeader(const std::string& cell) {
+    return R"(<row r="1"><c r="A1" t="inlineStr"><is><t>v</t></is></c></row><row r="2">)" + cell + "</row>";
+}
+
+const char* const kSharedItems =
+    R"(<si><t>plain</t></si>)"
+    R"(<si><r><t>Dev</t></r><r><rPr><b/></rPr><t>ice</t></r><rPh sb="0" eb="3"><t>デバイス</t></rPh>)"
+    R"(<phoneticPr fontId="1"/></si>)"
+    R"(<si/>)"
+    R"(<si><t>after the empty entry</t></si>)";
+
+TEST_F(XlsxLayoutTest, CellTexts) {
+    struct Case {
+        const char* name;
+        std::string cell;
+        std::optional<std::string> text;  // none: the cell has no value
+    };
+    const Case cases[] = {
+        {"shared string", R"(<c r="A2" t="s"><v>0</v></c>)", "plain"},
+        {"rich shared string without phonetic run", R"(<c r="A2" t="s"><v>1</v></c>)", "Device"},
+        {"entries after an empty entry keep their place", R"(<c r="A2" t="s"><v>3</v></c>)",
+         "after the empty entry"},
+        {"inline string", R"(<c r="A2" t="inlineStr"><is><t>plc1</t></is></c>)", "plc1"},
+        {"rich inline string", R"(<c r="A2" t="inlineStr"><is><r><rPr><i/></rPr><t>pl</t></r><r><t>c1</t></r>)"
+                               R"(<rPh sb="0" eb="1"><t>ピ</t></rPh></is></c>)",
+         "plc1"},
+        {"number as stored", R"(<c r="A2"><v>12.50</v></c>)", "12.50"},
+        {"exponent as stored", R"(<c r="A2" t="n"><v>1E-3</v></c>)", "1E-3"},
+        {"boolean", R"(<c r="A2" t="b"><v>1</v></c>)", "1"},
+        {"error value", R"(<c r="A2" t="e"><v>#DIV/0!</v></c>)", "#DIV/0!"},
+        {"date as its serial number", R"(<c r="A2" s="4"><v>45000.25</v></c>)", "45000.25"},
+        {"formula with cached value", R"(<c r="A2"><f>1+1</f><v>2</v></c>)", "2"},
+        {"string formula", R"(<c r="A2" t="str"><f>"a"&amp;"b"</f><v>ab</v></c>)", "ab"},
+        {"entities and character references", R"(<c r="A2" t="str"><v>a &amp; b &lt;c&gt; &#x41;&#66;&quot;</v></c>)",
+         "a & b <c> AB\""},
+        {"blanks and line feeds kept", "<c r=\"A2\" t=\"inlineStr\"><is><t>  two\nlines </t></is></c>",
+         "  two\nlines "},
+        {"preserved blanks kept", R"(<c r="A2" t="inlineStr"><is><t xml:space="preserve"> x </t></is></c>)",
+         " x "},
+        {"carriage return reference kept", R"(<c r="A2" t="str"><v>a&#13;b</v></c>)", "a\rb"},
+        {"escapes of the _xHHHH_ form not decoded", R"(<c r="A2" t="str"><v>a_x000D_b</v></c>)", "a_x000D_b"},
+        {"reference letters in lower case", R"(<c r="a2"><v>7</v></c>)", "7"},
+        {"styled empty cell", R"(<c r="A2" s="3"/>)", std::nullopt},
+        {"formula without cached value", R"(<c r="A2"><f>A1</f></c>)", std::nullopt},
+        {"empty shared string", R"(<c r="A2" t="s"><v>2</v></c>)", std::nullopt},
+        {"shared string cell without index", R"(<c r="A2" t="s"/>)", std::nullopt},
+        {"empty inline string", R"(<c r="A2" t="inlineStr"><is><t></t></is></c>)", std::nullopt},
+        {"empty value", R"(<c r="A2"><v></v></c>)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Open(DataPackage(UnderHeader(c.cell), kSharedItems));
+        if (c.text) {
+            RowTable expected{{2, {{"v", *c.text}}}};
+            EXPECT_EQ(Read(), expected) << c.name;
+        } else {
+            EXPECT_EQ(Failure(), "Failed to read any values in sheet - Data.") << c.name;
+            EXPECT_EQ(printed_, "") << c.name;
+        }
+    }
+}
+
+TEST_F(XlsxLayoutTest, RowsAndCellsWithoutReferenceFollowThePreviousOne) {
+    Open(DataPackage(R"(<row><c t="inlineStr"><is><t>a</t></is></c><c s="1"/><c t="inlineStr"><is><t>c</t></is></c></row>)"
+                     R"(<row r="4"><c><v>a4</v></c><c r="C4"><v>c4</v></c></row>)"
+                     R"(<row><c r="B5" s="2"/><c><v>c5</v></c></row>)"
+                     R"(<row/>)"
+                     R"(<row><c><v>a7</v></c></row>)"
+                     R"(<row><c r="A9"><v>a9</v></c></row>)"
+                     R"(<row><c><v>a10</v></c><c/><c><v>c10</v></c></row>)"
+                     R"(<row/><row r="40" spans="1:3"/><row><c s="1"/></row>)"));
+    RowTable expected{
+        {4, {{"a", "a4"}, {"c", "c4"}}},
+        {5, {{"c", "c5"}}},
+        {7, {{"a", "a7"}}},
+        {9, {{"a", "a9"}}},
+        {10, {{"a", "a10"}, {"c", "c10"}}},
+    };
+    EXPECT_EQ(Read(), expected);
+    EXPECT_EQ(printed_, "");
+}
+
+TEST_F(XlsxLayoutTest, RepeatedRowsAndCellsKeepTheFirstAndRowsAreOrderedByNumber) {
+    Open(DataPackage(R"(<row r="1"><c r="A1"><v>10</v></c><c r="B1"><v>20</v></c></row>)"
+                     R"(<row r="5"><c r="B5"><v>b5</v></c><c r="B5"><v>b5 again</v></c></row>)"
+                     R"(<row r="3"><c r="A3"><v>a3</v></c></row>)"
+                     R"(<row r="5"><c r="A5"><v>second row 5</v></c></row>)"
+                     R"(<row r="2147483647"><c r="XFD2147483647"><v>ignored</v></c><c r="A2147483647"><v>last</v></c></row>)"));
+    RowTable expected{
+        {3, {{"10", "a3"}}},
+        {5, {{"20", "b5"}}},
+        {2147483647, {{"10", "last"}}},
+    };
+    EXPECT_EQ(Read(), expected);
+}
+
+TEST_F(XlsxLayoutTest, NamespacePrefixesAreIgnoredInEveryPart) {
+    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    Open({
+        {"[Content_Types].xml", ContentTypes("/xl/workbook.xml")},
+        {"_rels/.rels",
+         R"(<p:Relationships xmlns:p="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<p:Relationship Id="rId1" Type=")" + relationships + R"(/officeDocument" Target="xl/workbook.xml"/>)"
+         R"(</p:Relationships>)"},
+        {"xl/workbook.xml", "<x:workbook xmlns:x=\"" + main + "\" xmlns:rel=\"" + relationships +
+                                "\"><x:sheets><x:sheet name=\"Data\" sheetId=\"1\" rel:id=\"s1\"/></x:sheets>"
+                                "</x:workbook>"},
+        {"xl/_rels/workbook.xml.rels", Rels({{"s1", "worksheet", "worksheets/sheet1.xml"},
+                                             {"s2", "sharedStrings", "sharedStrings.xml"}})},
+        {"xl/sharedStrings.xml", "<x:sst xmlns:x=\"" + main +
+                                     "\"><x:si><x:t>alias</x:t></x:si><x:si><x:r><x:t>pl</x:t></x:r><x:r><x:t>c1"
+                                     "</x:t></x:r></x:si></x:sst>"},
+        {"xl/worksheets/sheet1.xml",
+         "<x:worksheet xmlns:x=\"" + main + "\"><x:sheetData>"
+         R"(<x:row x:r="1"><x:c x:r="A1" t="s"><x:v>0</x:v></x:c></x:row>)"
+         R"(<x:row r="2"><x:c r="A2" x:t="s"><x:v>1</x:v></x:c><x:c r="B2"><x:v>9</x:v></x:c></x:row>)"
+         R"(<x:row r="3"><x:c r="A3" t="inlineStr"><x:is><x:t>inline</x:t></x:is></x:c></x:row>)"
+         "</x:sheetData></x:worksheet>"},
+    });
+    RowTable expected{{2, {{"alias", "plc1"}}}, {3, {{"alias", "inline"}}}};
+    EXPECT_EQ(Read(), expected);
+}
+
+TEST_F(XlsxLayoutTest, PartsAreFoundThroughRelationshipsWhateverTheirNames) {
+    const std::string sheet = Worksheet(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"
+                                        R"(<row r="2"><c r="A2" t="s"><v>1</v></c></row>)");
+    const std::string strings = SharedStringsPart("<si><t>alias</t></si><si><t>plc1</t></si>");
+    const std::string other = Worksheet(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>)");
+    struct Case {
+        const char* name;
+        support::ZipMembers members;
+    };
+    const Case cases[] = {
+        {"absolute targets",
+         {{"[Content_Types].xml", ContentTypes("/book/main.xml")},
+          {"_rels/.rels", Rels({{"r1", "officeDocument", "/book/main.xml"}})},
+          {"book/main.xml", Workbook({{"Data", "r7"}})},
+          {"book/_rels/main.xml.rels", Rels({{"r7", "worksheet", "/book/data/one.xml"},
+                                             {"r8", "sharedStrings", "/texts.xml"}})},
+          {"book/data/one.xml", sheet},
+          {"texts.xml", strings}}},
+        {"relative targets with dot segments",
+         {{"_rels/.rels", Rels({{"r1", "officeDocument", "./book/main.xml"}})},
+          {"book/main.xml", Workbook({{"Data", "r7"}})},
+          {"book/_rels/main.xml.rels", Rels({{"r7", "worksheet", "../sheets/one.xml"},
+                                             {"r8", "sharedStrings", "s/../texts.xml"}})},
+          {"sheets/one.xml", sheet},
+          {"book/texts.xml", strings}}},
+        {"workbook found by content type",
+         {{"[Content_Types].xml", ContentTypes("/wb.xml")},
+          {"wb.xml", Workbook({{"Data", "r7"}})},
+          {"_rels/wb.xml.rels", Rels({{"r7", "worksheet", "one.xml"}, {"r8", "sharedStrings", "texts.xml"}})},
+          {"one.xml", sheet},
+          {"texts.xml", strings}}},
+        {"package relationship to a missing part, content type to the real one",
+         {{"[Content_Types].xml", ContentTypes("/xl/workbook.xml")},
+          {"_rels/.rels", Rels({{"r1", "officeDocument", "xl/gone.xml"}})},
+          {"xl/workbook.xml", Workbook({{"Data", "r7"}})},
+          {"xl/_rels/workbook.xml.rels", Rels({{"r7", "worksheet", "one.xml"}, {"r8", "sharedStrings", "texts.xml"}})},
+          {"xl/one.xml", sheet},
+          {"xl/texts.xml", strings}}},
+        {"encoded target and part names differing in letter case",
+         {{"_rels/.rels", Rels({{"r1", "officeDocument", "XL/Workbook.xml"}})},
+          {"xl/workbook.xml", Workbook({{"Data", "r7"}})},
+          {"xl/_rels/workbook.xml.rels", Rels({{"r7", "worksheet", "My%20Sheet.xml"},
+                                               {"r8", "sharedStrings", "sharedStrings.xml"}})},
+          {"xl/my sheet.xml", sheet},
+          {"xl/SharedStrings.xml", strings}}},
+        {"sheet order and member order do not matter",
+         {{"xl/worksheets/b.xml", sheet},
+          {"xl/sharedStrings.xml", strings},
+          {"xl/worksheets/a.xml", other},
+          {"xl/_rels/workbook.xml.rels", Rels({{"rA", "worksheet", "worksheets/a.xml"},
+                                               {"rB", "worksheet", "worksheets/b.xml"},
+                                               {"rS", "sharedStrings", "sharedStrings.xml"}})},
+          {"xl/workbook.xml", Workbook({{"Other", "rA"}, {"Data", "rB"}, {"Later", "rA"}})},
+          {"_rels/.rels", Rels({{"r1", "officeDocument", "xl/workbook.xml"}})}}},
+    };
+    RowTable expected{{2, {{"alias", "plc1"}}}};
+    for (const Case& c : cases) {
+        Open(c.members);
+        EXPECT_EQ(Read(), expected) << c.name;
+    }
+}
+
+}  // namespace
