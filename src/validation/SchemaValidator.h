@@ -42,6 +42,7 @@ enum class ValidateErrorCode : int {
 const char* ValidateErrorKeyword(int code);
 
 class CompiledSchemaData;
+class SchemaRun;
 
 /// A JSON Schema draft-4 document (with the keyword "modular") compiled for
 /// validation. The source value must outlive the compiled schema.
@@ -54,6 +55,7 @@ public:
     CompiledSchema(const CompiledSchema&) = delete;
     CompiledSchema& operator=(const CompiledSchema&) = delete;
 
+    /// The compiled nodes, for the validator.
     const CompiledSchemaData& Data() const { return *data_; }
 
 private:
@@ -64,6 +66,7 @@ private:
 /// failing keyword and keeping its error report.
 class SchemaValidator {
 public:
+    /// A validator of `schema`, which must outlive it.
     explicit SchemaValidator(const CompiledSchema& schema);
     ~SchemaValidator();
     SchemaValidator(const SchemaValidator&) = delete;
@@ -71,7 +74,7 @@ public:
 
     /// True when `document` is valid. On false, ErrorReport() and ErrorCode()
     /// describe the first failure. Throws std::runtime_error when a "$ref"
-    /// chain loops.
+    /// chain loops or the document nests deeper than 1000 levels.
     bool Validate(const rapidjson::Value& document);
     /// The error report of the last failed validation: an object keyed by the
     /// keyword text, one member (nested reports for oneOf/anyOf/allOf and
@@ -82,6 +85,7 @@ public:
 
 private:
     const CompiledSchema& schema_;
+    std::unique_ptr<SchemaRun> run_;
     rapidjson::Document report_;
     int code_ = 0;
 };

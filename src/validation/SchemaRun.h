@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "validation/SchemaNode.h"
+
+/// One validation pass over a document, with the scratch state that passes
+/// reuse: the path to the current value, the property flags of the objects
+/// being checked and the regular-expression match space.
+///
+/// Values are checked depth first in document order; every check returns 0
+/// or the error code of the first failing keyword. With a report object the
+/// failing keyword's entry is written into it; without one (branches of
+/// allOf, anyOf, oneOf, not, dependencies and patternProperties, evaluated
+/// first for their outcome only) nothing is built, and a branch is checked
+/// again with a report only when its outcome fails the enclosing keyword.
+class SchemaRun {
+public:
+    explicit SchemaRun(const CompiledSchemaData& data);
+    ~SchemaRun();
+    SchemaRun(const SchemaRun&) = delete;
+    SchemaRun& operator=(const SchemaRun&) = delete;
+
+    /// Validates `document`; returns 0 when valid, else the error code and
+    /// the error report in `report` (an object). Throws std::runtime_error
+    /// on a "$ref" loop or nesting deeper than the depth limit.
+    int Run(const rapidjson::Value& document, rapidjson::Document& report);
+
+private:
+    /// One step of the path from the document root: a member name or, when
+    /// `key` is null, an array index.
+    struct PathStep {
+        const char* key;
+        rapidjson::SizeType length;
+        rapidjson::SizeType index;
+    };
+    using Value = rapidjson::Value;
+
+    int Check(int schema, const Value& value, Value* report);
+    int CheckType(const SchemaNode& node, const Value& value, Value* report);
+    int CheckNumber(const SchemaNode& node, const Value& value, Value* report);
+    int CheckLimit(const SchemaNode& node, const Value& value, bool isMinimum, Value* report);
+    int CheckMultipleOf(const SchemaNode& node, const Value& value, Value* report);
+    int CheckModular(const SchemaNode& node, const Value& value, Value* report);
+    int CheckString(const SchemaNode& node, const Value& value, Value* report);
+    int CheckArray(const SchemaNode& node, const Value& value, Value* report);
+    int CheckElement(const SchemaNode& node, const Value& array, rapidjson::SizeType index, Value* report);
+    int CheckObject(const SchemaNode& node, const Value& value, Value* report);
+    int CheckMember(const SchemaNode& node, const Value::Member& member, std::size_t seen, Value* report);
+    int CheckPatternMember(const Value& value, const std::vector<int>& schemas, int other, int mode,
+                           Value* report);
+    int CheckRequired(const SchemaNode& node, std::size_t seen, Value* report);
+    int CheckDependencies(const SchemaNode& node, const Value& value, std::size_t seen, Value* report);
+    int CheckCombinations(const SchemaNode& node, const Value& value, Value* report);
+    int CheckBranches(const SchemaNode& node, const Value& value, const std::vector<int>& branches,
+                      int code, Value* report);
+
+    bool Valid(int schema, const Value& value) { return Check(schema, value, nullptr) == 0; }
+    Value BranchReport(int schema, const Value& value);
+    Value Count(std::uint64_t count) const;
+    Value Copy(const Value& value);
+    Value Text(std::string_view text);
+    int Fail(const SchemaNode& node, int code, Value& entry, Value* report);
+    std::string InstanceRef() const;
+    void Merge(Value& report, Value& branch);
+
+    const CompiledSchemaData& data_;
+    pcre2_match_data* match_ = nullptr;
+    std::vector<PathStep> path_;
+    std::vector<unsigned char> seen_;   // which known properties the objects being checked have
+    rapidjson::Document::AllocatorType* allocator_ = nullptr;
+    int depth_ = 0;
+};
