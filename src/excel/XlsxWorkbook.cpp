@@ -60,7 +60,8 @@ std::unique_ptr<XlsxSheet> XlsxWorkbook::SheetOpen(const std::string& name) {
 // The package relationship of type officeDocument names the workbook part;
 // packages without a usable one are searched by content type.
 std::string XlsxWorkbook::WorkbookPartFind() const {
-    const Relationship* main = Relationships::Read(archive_, "").FindByType("officeDocument");
+    const Relationships package = Relationships::Read(archive_, "");
+    const Relationship* main = package.FindByType("officeDocument");
     if (main != nullptr && archive_.Contains(main->target)) {
         return main->target;
     }
