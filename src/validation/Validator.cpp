@@ -99,6 +99,10 @@ void PrintUnrecognized(const char* keyword) {
     PrintLine(std::string("Unrecognized error: ") + keyword + ". ");
 }
 
+std::string InRow(std::int32_t number) {
+    return "In row - " + std::to_string(number) + ". ";
+}
+
 bool IsArrayIndex(const std::string& token) {
     return token.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -462,22 +466,21 @@ void Validator::SetPortAsUsed(const std::string& port, const std::string& protoc
 
 AliasMap Validator::GatherAliases(const RowTable& rows, AliasMap aliases) {
     for (const auto& [number, row] : rows) {
-        const std::string inRow = "In row - " + std::to_string(number) + ". ";
         auto device = row.find("device_alias");
         if (device == row.end()) {
-            throw std::runtime_error("Required error. " + inRow + "Missing - device_alias.");
+            throw std::runtime_error("Required error. " + InRow(number) + "Missing - device_alias.");
         }
         auto signal = row.find("signal_alias");
         if (signal == row.end()) {
-            throw std::runtime_error("Required error. " + inRow + "Missing - signal_alias");
+            throw std::runtime_error("Required error. " + InRow(number) + "Missing - signal_alias");
         }
         auto known = aliases.find(device->second);
         if (known == aliases.end()) {
-            throw std::runtime_error("Not found error. " + inRow + "Device for device_alias - " + device->second +
-                                     " not found.");
+            throw std::runtime_error("Not found error. " + InRow(number) + "Device for device_alias - " +
+                                     device->second + " not found.");
         }
         if (!known->second.insert(signal->second).second) {
-            throw std::runtime_error("Unique error. " + inRow + "Not unique - signal_alias.");
+            throw std::runtime_error("Unique error. " + InRow(number) + "Not unique - signal_alias.");
         }
     }
     return aliases;
@@ -487,7 +490,6 @@ void Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& ali
     const AliasMap known = GatherAliases(rows, aliases);
     const std::string delimiters = " \n\t;,";
     for (const auto& [number, row] : rows) {
-        const std::string inRow = "In row - " + std::to_string(number) + ". ";
         auto sourceDevices = row.find("source_device_alias");
         auto sourceSignals = row.find("source_signal_alias");
         bool hasDevices = sourceDevices != row.end();
@@ -496,24 +498,24 @@ void Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& ali
             continue;
         }
         if (hasDevices != hasSignals) {
-            throw std::runtime_error("Signals sheet. " + inRow + "Missing source_device_alias or source_signal_alias.");
+            throw std::runtime_error("Signals sheet. " + InRow(number) +
+                                     "Missing source_device_alias or source_signal_alias.");
         }
         auto devices = StringFunc::StringSplit(sourceDevices->second, delimiters);
         auto signals = StringFunc::StringSplit(sourceSignals->second, delimiters);
         if (devices.size() != signals.size()) {
-            throw std::runtime_error("Signals sheet. " + inRow + "Given different amount of source_device_alias" +
-                                     " and source_signal_alias.");
+            throw std::runtime_error("Signals sheet. " + InRow(number) +
+                                     "Given different amount of source_device_alias and source_signal_alias.");
         }
-        auto signal = signals.begin();
-        for (auto device = devices.begin(); device != devices.end(); ++device, ++signal) {
-            auto entry = known.find(*device);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            auto entry = known.find(devices[i]);
             if (entry == known.end()) {
-                throw std::runtime_error("Not found error. " + inRow + "Source device_alias - " + *device +
-                                         " not found.");
+                throw std::runtime_error("Not found error. " + InRow(number) + "Source device_alias - " +
+                                         devices[i] + " not found.");
             }
-            if (entry->second.count(*signal) == 0) {
-                throw std::runtime_error("Not found error. " + inRow + "Source signal_alias - " + *signal +
-                                         " not found.");
+            if (entry->second.count(signals[i]) == 0) {
+                throw std::runtime_error("Not found error. " + InRow(number) + "Source signal_alias - " +
+                                         signals[i] + " not found.");
             }
         }
     }
