@@ -109,6 +109,29 @@ bool IsArrayIndex(const std::string& token) {
 
 }  // namespace
 
+bool Validator::DocumentValidateBySchema(const rapidjson::Document& document,
+                                         const rapidjson::Document& schema) {
+    if (document.HasParseError()) {
+        throw std::invalid_argument("Validator received invalid document");
+    }
+    if (schema.HasParseError()) {
+        throw std::invalid_argument("Validator received invalid schema");
+    }
+    CompiledSchema compiled(schema);
+    SchemaValidator validator(compiled);
+    if (validator.Validate(document)) {
+        return true;
+    }
+    ErrorHandle(validator, schema, document);
+    return false;
+}
+
+void Validator::ErrorHandle(const SchemaValidator& validator, const Value& schema, const Value& document) {
+    rapidjson::Document report;
+    report.CopyFrom(validator.ErrorReport(), report.GetAllocator());
+    SchemaErrorOutput(report, schema, document, validator.ErrorCode());
+}
+
 void Validator::SchemaErrorOutput(const Value& report, const Value& schema, const Value& document, int code) {
     using Code = ValidateErrorCode;
     switch (static_cast<Code>(code)) {

@@ -9,6 +9,8 @@
 #include "excel/ExcelReader.h"
 #include "validation/UsedPorts.h"
 
+class SchemaValidator;
+
 /// Device alias -> the signal aliases known for it.
 using AliasMap = std::map<std::string, std::unordered_set<std::string>>;
 
@@ -20,6 +22,17 @@ class Validator {
 public:
     // Validation and dispatch.
 
+    /// Compiles `schema`, validates `document` against it and returns true when
+    /// valid; on failure prints the messages of the first error and returns
+    /// false. Throws std::invalid_argument "Validator received invalid document"
+    /// or "... invalid schema" (document checked first) when a parse failed, and
+    /// passes on the engine's std::runtime_error (bad pattern, "$ref" loop).
+    static bool DocumentValidateBySchema(const rapidjson::Document& document,
+                                         const rapidjson::Document& schema);
+    /// Copies the failed validator's error report and prints it through
+    /// SchemaErrorOutput with the validator's error kind.
+    static void ErrorHandle(const SchemaValidator& validator, const rapidjson::Value& schema,
+                            const rapidjson::Value& document);
     /// Prints the messages of `report` (keyword -> keyword report) by the
     /// handler of error kind `code`, or "Unrecognized error: <keyword>. ".
     static void SchemaErrorOutput(const rapidjson::Value& report, const rapidjson::Value& schema,

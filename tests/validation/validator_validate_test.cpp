@@ -1,0 +1,166 @@
+// Whole validations through the schema engine: the result, the single line
+// of the first error, and the refusal of unusable inputs.
+
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include "validation/Validator.h"
+#include "validator_capture.h"
+
+namespace {
+
+rapidjson::Document Parse(const std::string& text) {
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    return document;
+}
+
+struct ValidationCase {
+    const char* name;
+    std::string schema;
+    std::string document;
+    bool valid;
+    std::string printed;
+};
+
+void PrintTo(const ValidationCase& c, std::ostream* os) { *os << c.name; }
+
+class Validation : public testing::TestWithParam<ValidationCase> {};
+
+TEST_P(Validation, ReturnsTheResultAndPrintsTheFirstError) {
+    const ValidationCase& c = GetParam();
+    rapidjson::Document schema = Parse(c.schema);
+    rapidjson::Document document = Parse(c.document);
+    ASSERT_FALSE(schema.HasParseError());
+    ASSERT_FALSE(document.HasParseError());
+    bool valid = true;
+    std::string printed = PrintedBy([&] { valid = Validator::DocumentValidateBySchema(document, schema); });
+    EXPECT_EQ(valid, c.valid);
+    EXPECT_EQ(printed, c.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validator, Validation,
+    testing::Values(
+        ValidationCase{"ValidDocumentPrintsNothing",
+                       R"({"type": "object", "properties": {"row": {"type": "integer"}}, "required": ["row"]})",
+                       R"({"row": 2})", true, ""},
+        ValidationCase{"TypeOfASignalMember",
+                       R"({"properties": {"signals": {"type": "array", "items": {"type": "object",
+                           "properties": {"ioa": {"type": "integer"}}}}}})",
+                       R"({"signals": [{"row": 7, "device_alias": "meter1", "signal_alias": "volt_a",
+                           "ioa": "abc"}]})",
+                       false,
+                       "Type error. In excel row: 7. In device: meter1. In signal: volt_a. In column: ioa. "
+                       "Provided value: abc. Received input type: string. Expected input type: integer\n"},
+        ValidationCase{"RequiredNamesEveryMissingProperty",
+                       R"({"properties": {"devices": {"items": {"required": ["name", "ip"],
+                           "properties": {"name": {}, "ip": {}}}}}})",
+                       R"({"devices": [{"row": 4, "device_alias": "dev4"}]})", false,
+                       "Required error. In excel row: 4. In device: dev4. Missing input values:  name, ip. \n"},
+        ValidationCase{"OnlyTheFirstOfSeveralErrors",
+                       R"({"required": ["a"], "properties": {"b": {"type": "integer"}, "c": {"maxLength": 1}}})",
+                       R"({"row": 1, "b": "x", "c": "long"})", false,
+                       "Type error. In excel row: 1. In column: b. Provided value: x. Received input type: string. "
+                       "Expected input type: integer\n"},
+        ValidationCase{"ExclusiveMinimumIsUnrecognized",
+                       R"({"properties": {"port": {"minimum": 1, "exclusiveMinimum": true}}})",
+                       R"({"row": 3, "port": 1})", false, "Unrecognized error: minimum. \n"},
+        ValidationCase{"MaxLengthIsUnrecognized", R"({"properties": {"name": {"maxLength": 3}}})",
+                       R"({"name": "abcd"})", false, "Unrecognized error: maxLength. \n"},
+        ValidationCase{"AdditionalPropertiesIsUnrecognized",
+                       R"({"properties": {"a": {}}, "additionalProperties": false})", R"({"a": 1, "b": 2})", false,
+                       "Unrecognized error: additionalProperties. \n"},
+        ValidationCase{"LocalReferenceCarriesItsAnnotations",
+                       R"({"definitions": {"ipv4": {"type": "string", "pattern": "^[0-9]+([.][0-9]+){3}$",
+                           "pattern_description": "Four numbers joined by dots",
+                           "pattern_examples": ["10.0.0.1"]}},
+                           "properties": {"ip": {"$ref": "#/definitions/ipv4"}}})",
+                       R"({"row": 3, "ip": "10.0.1"})", false,
+                       "Pattern error. In excel row: 3. In column: ip. Formed value: 10.0.1. "
+                       "Four numbers joined by dots. Correct input value examples: 10.0.0.1. \n"},
+        ValidationCase{"ReferenceToAnotherFileIsNotFollowed",
+                       R"({"properties": {"ip": {"$ref": "other.json#/definitions/ipv4"}}})", R"({"ip": 5})", true,
+                       ""},
+        ValidationCase{"Modular",
+                       R"({"properties": {"period": {"type": "integer", "modular": 60,
+                           "modular_description": "The period must divide 60"}}})",
+                       R"({"row": 2, "period": 7})", false,
+                       "Dependency error. In excel row: 2. In column: period. Provided value:  7. "
+                       "The period must divide 60. \n"},
+        ValidationCase{"IntegerUnderAFloatMinimum", R"({"properties": {"v": {"minimum": 0.5}}})", R"({"v": 0})",
+                       false, "Minimum error. In column: v. Provided value: unknown type. Expected input  >= \n"},
+        ValidationCase{"Maximum", R"({"properties": {"port": {"maximum": 65535}}})",
+                       R"({"row": 8, "port": 70000})", false,
+                       "Maximum error. In excel row: 8. In column: port. Provided value: 70000. "
+                       "Expected input  <= 65535\n"},
+        ValidationCase{"Enum",
+                       R"({"properties": {"mode": {"enum": ["tcp", "rtu"], "description_enum": "Transport"}}})",
+                       R"({"row": 5, "mode": "udp"})", false,
+                       "Enumerator error. In excel row: 5. Transport. In column: mode. Provided value: udp. "
+                       "Enum value has to be one of: tcp, rtu. \n"},
+        ValidationCase{"MinItems", R"({"properties": {"signals": {"type": "array", "minItems": 1}}})",
+                       R"({"row": 2, "signals": []})", false,
+                       "Min items error. In excel row: 2. In column: signals. Provided amount of elements - 0. "
+                       "Expected minimum amount of elements - 1\n"},
+        ValidationCase{"Dependencies", R"({"dependencies": {"login": ["password", "user"]}})",
+                       R"({"row": 6, "login": "x"})", false,
+                       "Dependency error. In excel row: 6. Provided value - login. "
+                       "Required values:  password, user. \n"},
+        ValidationCase{"OneOfShowsTheBranchesOfTheHighestPriority",
+                       R"({"properties": {"addr": {"oneOf": [
+                           {"type": "integer", "priority": 1},
+                           {"type": "string", "pattern": "^a", "priority": 3},
+                           {"type": "string", "maxLength": 0, "priority": 3}]}}})",
+                       R"({"row": 9, "addr": "b"})", false,
+                       "Pattern error. In excel row: 9. In column: addr. Formed value: b. \n"
+                       "Unrecognized error: maxLength. \n"},
+        ValidationCase{"OneOfWithOnlyNegativePrioritiesPrintsNothing",
+                       R"({"properties": {"addr": {"oneOf": [
+                           {"type": "integer", "priority": -1}, {"type": "boolean", "priority": -2}]}}})",
+                       R"({"addr": "b"})", false, ""},
+        ValidationCase{"SeveralOneOfBranchesMatched",
+                       R"({"properties": {"addr": {"oneOf": [{"type": "string"}, {"minLength": 1}],
+                           "multiple_oneOf_description": "Give one form only"}}})",
+                       R"({"addr": "b"})", false,
+                       "Multiple oneOf passed error. In column: addr. Give one form only. \n"}),
+    [](const testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.name); });
+
+TEST(ValidatorInputs, BrokenParsesAreRefusedDocumentFirst) {
+    rapidjson::Document brokenDocument = Parse(R"({"row": )");
+    rapidjson::Document brokenSchema = Parse(R"({"type": )");
+    rapidjson::Document document = Parse(R"({"row": 1})");
+    rapidjson::Document schema = Parse(R"({"type": "object"})");
+    struct Case {
+        const rapidjson::Document& document;
+        const rapidjson::Document& schema;
+        const char* text;
+    };
+    for (const Case& c : {Case{brokenDocument, brokenSchema, "Validator received invalid document"},
+                          Case{brokenDocument, schema, "Validator received invalid document"},
+                          Case{document, brokenSchema, "Validator received invalid schema"}}) {
+        std::string printed = PrintedBy([&] {
+            try {
+                Validator::DocumentValidateBySchema(c.document, c.schema);
+                ADD_FAILURE() << "accepted a broken input, expected: " << c.text;
+            } catch (const std::invalid_argument& error) {
+                EXPECT_STREQ(error.what(), c.text);
+            }
+        });
+        EXPECT_EQ(printed, "");
+    }
+}
+
+TEST(ValidatorInputs, EngineFailuresPassThrough) {
+    rapidjson::Document badPattern = Parse(R"({"properties": {"a": {"pattern": "("}}})");
+    rapidjson::Document loop = Parse(R"({"definitions": {"a": {"$ref": "#/definitions/b"},
+        "b": {"$ref": "#/definitions/a"}}, "properties": {"x": {"$ref": "#/definitions/a"}}})");
+    rapidjson::Document document = Parse(R"({"a": "x", "x": 1})");
+    EXPECT_THROW(Validator::DocumentValidateBySchema(document, badPattern), std::runtime_error);
+    EXPECT_THROW(Validator::DocumentValidateBySchema(document, loop), std::runtime_error);
+}
+
+}  // namespace
