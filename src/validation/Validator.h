@@ -20,6 +20,8 @@ using AliasMap = std::map<std::string, std::unordered_set<std::string>>;
 /// only. Every message is one flushed line on standard output.
 class Validator {
 public:
+    Validator() = delete;
+
     // Validation and dispatch.
 
     /// Compiles `schema`, validates `document` against it and returns true when

@@ -91,6 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"row": 2, "period": 7})", false,
                        "Dependency error. In excel row: 2. In column: period. Provided value:  7. "
                        "The period must divide 60. \n"},
+        ValidationCase{"MaximumComesBeforeModular", R"({"properties": {"v": {"maximum": 50, "modular": 60}}})",
+                       R"({"v": 120})", false,
+                       "Maximum error. In column: v. Provided value: 120. Expected input  <= 50\n"},
+        ValidationCase{"MultipleOfComesBeforeModular",
+                       R"({"properties": {"v": {"multipleOf": 4, "modular": 60}}})", R"({"v": 7})", false,
+                       "Unrecognized error: multipleOf. \n"},
         ValidationCase{"IntegerUnderAFloatMinimum", R"({"properties": {"v": {"minimum": 0.5}}})", R"({"v": 0})",
                        false, "Minimum error. In column: v. Provided value: unknown type. Expected input  >= \n"},
         ValidationCase{"Maximum", R"({"properties": {"port": {"maximum": 65535}}})",
