@@ -1,6 +1,95 @@
 #include "hub/ProtocolHub.h"
 
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <stdexcept>
+
 #include <rapidjson/pointer.h>
+
+#include "app/FileSystem.h"
+#include "protocol/Factory.h"
+#include "protocol/Protocol.h"
+
+namespace {
+
+const std::string* ValueFind(const RowMap& row, const std::string& key) {
+    const auto found = row.find(key);
+    return found == row.end() ? nullptr : &found->second;
+}
+
+std::string LowerCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+/// Two-ended partition: the first object that passes `test` is swapped with
+/// the last that does not, and so on inward until the scans meet. Returns the
+/// position of the first object that passes. The order inside the groups is
+/// not kept (a list where only the first of three passes ends reversed).
+template <typename Test>
+std::size_t PartitionToBack(std::vector<std::shared_ptr<Protocol>>& list, Test test) {
+    std::size_t first = 0;
+    std::size_t last = list.size();
+    while (true) {
+        while (first != last && !test(*list[first])) {
+            ++first;
+        }
+        if (first == last) {
+            return first;
+        }
+        --last;
+        while (first != last && test(*list[last])) {
+            --last;
+        }
+        if (first == last) {
+            return first;
+        }
+        std::swap(list[first], list[last]);
+        ++first;
+    }
+}
+
+/// Adds `owner` to the index entry of every string member named
+/// "device_alias" anywhere in `value`.
+void AliasesCollect(const rapidjson::Value& value, Protocol* owner,
+                    std::unordered_map<std::string, std::vector<Protocol*>>& index) {
+    if (value.IsObject()) {
+        for (const auto& member : value.GetObject()) {
+            if (member.value.IsString() && member.name == "device_alias") {
+                std::vector<Protocol*>& owners =
+                    index[std::string(member.value.GetString(), member.value.GetStringLength())];
+                if (owners.empty() || owners.back() != owner) {
+                    owners.push_back(owner);
+                }
+            } else {
+                AliasesCollect(member.value, owner, index);
+            }
+        }
+    } else if (value.IsArray()) {
+        for (const auto& element : value.GetArray()) {
+            AliasesCollect(element, owner, index);
+        }
+    }
+}
+
+/// The path with every run of "/" reduced to one, so that two spellings of
+/// one file compare equal.
+std::string SeparatorsCollapse(const std::string& path) {
+    std::string result;
+    for (const char c : path) {
+        if (c != '/' || result.empty() || result.back() != '/') {
+            result += c;
+        }
+    }
+    return result;
+}
+
+}  // namespace
 
 ProtocolHub::ProtocolHub(std::string schemasFolder, std::string outputFolder)
     : schemas_path_(std::move(schemasFolder)), output_path_(std::move(outputFolder)) {}
@@ -47,16 +136,294 @@ std::string ProtocolHub::GetProtocolPath(const std::string& name) const {
     return std::string(path->value.GetString(), path->value.GetStringLength());
 }
 
-void ProtocolHub::AssignDevices() {}
+rapidjson::Document ProtocolHub::FormBaseDocument(const RowMap& row, int rowNumber) {
+    rapidjson::Document base;
+    base.SetObject();
+    auto& allocator = base.GetAllocator();
+    if (const std::string* protocol = ValueFind(row, "protocol")) {
+        base.AddMember("protocol", rapidjson::Value(LowerCase(*protocol), allocator), allocator);
+    }
+    if (const std::string* alias = ValueFind(row, "device_alias")) {
+        base.AddMember("device_alias", rapidjson::Value(*alias, allocator), allocator);
+    }
+    if (rowNumber != 0) {
+        base.AddMember("row", rowNumber, allocator);
+    }
+    return base;
+}
 
-void ProtocolHub::AssignSignals() {}
+void ProtocolHub::AssignDevices() {
+    RowTable rows = excel_reader_.SheetRead("Devices");
+    std::cout << "Found " << rows.size() << " devices." << std::endl;
+    const std::string schemaFile = schemas_path_ + "Device_schema.json";
+    try {
+        device_schema_ = Protocol::JSONRead(schemaFile);
+    } catch (const std::runtime_error& error) {
+        std::cout << error.what() << std::endl;
+        throw std::runtime_error("Error in schema - " + schemaFile + ".");
+    }
+    for (auto& [rowNumber, row] : rows) {
+        DeviceAssign(row, rowNumber);
+    }
+}
 
-void ProtocolHub::AssignDataExport() {}
+void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
+    const rapidjson::Document base = FormBaseDocument(row, rowNumber);
+    if (!Validator::DocumentValidateBySchema(base, device_schema_)) {
+        throw std::runtime_error("Failed to validate base document.");
+    }
+    // Everything below needs both values; a device schema that does not
+    // require them must not let a row through without them.
+    for (const char* column : {"device_alias", "protocol"}) {
+        if (!base.HasMember(column)) {
+            throw std::runtime_error("Required error. In row - " + std::to_string(rowNumber) + ". Missing - " +
+                                     column + ".");
+        }
+    }
+    const std::string& alias = row.at("device_alias");
+    const std::string* port = ValueFind(row, "device");
+    if (port != nullptr) {
+        try {
+            Validator::SetPortAsUsed(*port, row.at("protocol"), used_ports_);
+        } catch (const std::runtime_error&) {
+            std::cout << "It is advised not to use two different protocols on the same port to avoid packet "
+                         "collisions";
+            throw;
+        }
+    }
+    std::cout << "Device: " << alias << " found." << '\n';
+    if (!device_signal_aliases_.emplace(alias, AliasMap::mapped_type()).second) {
+        throw std::runtime_error("Found duplicate device_alias - " + alias + " . In row - " +
+                                 std::to_string(rowNumber) + " .");
+    }
+    const std::string protocolName = base["protocol"].GetString();
+    device_protocols_.emplace(alias, protocolName);
 
-void ProtocolHub::RunValidation() {}
+    const auto known = protocol_by_name_.find(protocolName);
+    if (known == protocol_by_name_.end()) {
+        ProtocolCreate(protocolName, alias, row);
+    } else {
+        try {
+            known->second->DeviceAdd(row);
+        } catch (const std::runtime_error& error) {
+            std::cout << error.what() << std::endl;
+            throw std::runtime_error("Failed to add device - " + alias + ".");
+        }
+    }
+    uci_.DeviceAdd(row);
+}
 
-void ProtocolHub::CombinePoolerProtocols() {}
+void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row) {
+    const int kind = GetProtocolType(protocolName);
+    const std::string registryPath = GetProtocolPath(protocolName);
+    const std::string schemaPath = schemas_path_ + registryPath;
+    if (registryPath.empty()) {
+        throw std::runtime_error("Protocol - " + protocolName + " was not found.");
+    }
+    std::shared_ptr<Protocol> protocol;
+    try {
+        protocol = Factory::Create(kind, protocolName, schemaPath);
+        protocol->CheckMainPaths();
+    } catch (const std::runtime_error& error) {
+        std::cout << error.what() << std::endl;
+        throw std::runtime_error("Error in schema - " + schemaPath + ".");
+    }
+    try {
+        protocol->DeviceAdd(row);
+    } catch (const std::runtime_error& error) {
+        std::cout << "Failed to add device " << alias << "." << error.what() << std::endl;
+        throw std::runtime_error("Failed to add device - " + alias + ".");
+    }
+    protocols_.push_back(protocol);
+    protocol_by_name_.emplace(protocolName, protocol.get());
+}
 
-void ProtocolHub::SeparateDevices() {}
+void ProtocolHub::AssignSignals() {
+    RowTable rows;
+    try {
+        rows = excel_reader_.SheetRead("Signals");
+    } catch (const DamagedWorkbookError&) {
+        throw;  // a damaged sheet is no missing sheet: its signals would be lost
+    } catch (const std::runtime_error& error) {
+        std::cout << "Warning: " << error.what() << std::endl;
+        return;
+    }
+    std::cout << "Found " << rows.size() << " signals." << std::endl;
+    Validator::CheckSignalCorrectness(rows, device_signal_aliases_);
 
-void ProtocolHub::WriteToFiles() {}
+    const auto holders = AliasIndexBuild();
+    const std::vector<Protocol*> none;
+    for (auto& entry : rows) {
+        RowMap& row = entry.second;
+        const std::string alias = row.at("device_alias");
+        const auto owner = device_protocols_.find(alias);
+        row.emplace("protocol", owner == device_protocols_.end() ? std::string() : owner->second);
+
+        const auto found = holders.find(alias);
+        for (Protocol* protocol : found == holders.end() ? none : found->second) {
+            // Asked again for every row: a complex protocol selects the device here.
+            if (!protocol->CheckContainsAlias(alias)) {
+                continue;
+            }
+            try {
+                protocol->SignalAdd(row);
+            } catch (const std::runtime_error& error) {
+                std::cout << error.what() << std::endl;
+                throw std::runtime_error("Error in schema - " + protocol->SchemaPathGet() + ".");
+            }
+        }
+        tag_engine_.SignalAdd(row);
+        LogAdd(entry);
+        uci_.SignalAdd(row);
+    }
+}
+
+std::unordered_map<std::string, std::vector<Protocol*>> ProtocolHub::AliasIndexBuild() const {
+    // A protocol can only hold a device alias as a string member "device_alias"
+    // of its document, and signals add no devices, so collecting those members
+    // once gives, for every alias, the protocols (in list order) that the
+    // alias test can accept.
+    std::unordered_map<std::string, std::vector<Protocol*>> index;
+    for (const auto& protocol : protocols_) {
+        AliasesCollect(protocol->DeviceReferenceGet(), protocol.get(), index);
+    }
+    return index;
+}
+
+void ProtocolHub::LogAdd(std::pair<const int, RowMap>& entry) {
+    const RowMap& row = entry.second;
+    const std::string* value = ValueFind(row, "log");
+    if (value == nullptr) {
+        value = ValueFind(row, "log_size");
+    }
+    if (value == nullptr) {
+        return;
+    }
+    const std::string rowText = std::to_string(entry.first);
+    if (value->empty() || value->find_first_not_of("0123456789") != std::string::npos) {
+        throw std::runtime_error("In row - " + rowText + ". Events-log variable is not a number.");
+    }
+    std::int64_t number = 0;
+    for (const char digit : *value) {
+        number = number * 10 + (digit - '0');
+        if (number > std::numeric_limits<int>::max()) {
+            throw std::runtime_error("In row - " + rowText + ". Event log number - " + *value +
+                                     " is unsupported.");
+        }
+    }
+    if (number == 0) {
+        return;
+    }
+    const int logNumber = static_cast<int>(number);
+    auto log = events_logs_.find(logNumber);
+    if (log == events_logs_.end()) {
+        const std::string name = "events-log-" + std::to_string(logNumber);
+        const std::string schemaPath = schemas_path_ + GetProtocolPath(name);
+        try {
+            log = events_logs_.emplace(logNumber, Factory::Create(2, name, schemaPath)).first;
+        } catch (const std::runtime_error&) {
+            throw std::runtime_error("In row - " + rowText + ". Event log number - " + std::to_string(logNumber) +
+                                     " is unsupported.");
+        }
+    }
+    log->second->SignalAdd(entry.second);
+}
+
+void ProtocolHub::AssignDataExport() {
+    Protocol* dataExport = nullptr;
+    for (const auto& protocol : protocols_) {
+        if (protocol->ProtocolGet() == "data export") {
+            dataExport = protocol.get();
+            break;
+        }
+    }
+    if (dataExport == nullptr) {
+        return;
+    }
+    RowTable rows = excel_reader_.SheetRead("DataExport");
+    for (auto& entry : rows) {
+        try {
+            dataExport->SignalAdd(entry.second);
+        } catch (const std::runtime_error& error) {
+            std::cout << error.what() << std::endl;
+            throw std::runtime_error("Error in schema - " + dataExport->SchemaPathGet() + ".");
+        }
+    }
+}
+
+void ProtocolHub::RunValidation() {
+    for (const auto& protocol : protocols_) {
+        if (!Validator::DocumentValidateBySchema(protocol->DeviceReferenceGet(), protocol->SchemaReferenceGet())) {
+            throw std::runtime_error("Json validation failed. Terminating...");
+        }
+    }
+    std::cout << "All validations passed successfully." << std::endl;
+}
+
+void ProtocolHub::CombinePoolerProtocols() {
+    const std::size_t firstPooler =
+        PartitionToBack(protocols_, [](const Protocol& protocol) { return protocol.IsPoolerProtocol(); });
+    if (firstPooler == protocols_.size()) {
+        return;
+    }
+    const std::string name = "pooler combine";
+    std::shared_ptr<Protocol> combined = Factory::Create(1, name, schemas_path_ + GetProtocolPath(name));
+    for (std::size_t i = firstPooler; i < protocols_.size(); ++i) {
+        for (const auto& device : protocols_[i]->DeviceArrayGet().GetArray()) {
+            combined->DeviceCopy(device);
+        }
+    }
+    protocols_.erase(protocols_.begin() + static_cast<std::ptrdiff_t>(firstPooler), protocols_.end());
+    protocols_.push_back(std::move(combined));
+    protocol_by_name_.clear();
+}
+
+void ProtocolHub::SeparateDevices() {
+    const std::size_t firstSeparated =
+        PartitionToBack(protocols_, [](const Protocol& protocol) { return protocol.RequiresSeparate(); });
+    if (firstSeparated == protocols_.size()) {
+        return;
+    }
+    ProtocolList separated;
+    for (std::size_t i = firstSeparated; i < protocols_.size(); ++i) {
+        const DeviceGroupMap groups = protocols_[i]->SeparateDevices();
+        const std::string name = protocols_[i]->ProtocolGet();
+        for (const auto& group : groups) {
+            std::shared_ptr<Protocol> part =
+                Factory::Create(GetProtocolType(name), name, schemas_path_ + GetProtocolPath(name));
+            for (const auto& device : group.second->GetArray()) {
+                part->DeviceCopy(device);
+            }
+            separated.push_back(std::move(part));
+        }
+    }
+    protocols_.erase(protocols_.begin() + static_cast<std::ptrdiff_t>(firstSeparated), protocols_.end());
+    protocols_.insert(protocols_.end(), separated.begin(), separated.end());
+    protocol_by_name_.clear();
+}
+
+void ProtocolHub::WriteToFiles() {
+    const FileSystem files(output_path_);
+    for (const auto& protocol : protocols_) {
+        if (protocol->ProtocolGet() != "virtual") {
+            DocumentWrite(protocol->DeviceReferenceGet(),
+                          files.CreateDirectory(protocol->OutputFolderGet()) + protocol->FormOutputName());
+        }
+    }
+    DocumentWrite(tag_engine_.DeviceReferenceGet(), output_path_ + tag_engine_.FormOutputName());
+    for (const auto& log : events_logs_) {
+        DocumentWrite(log.second->DeviceReferenceGet(),
+                      files.CreateDirectory(log.second->OutputFolderGet()) + log.second->FormOutputName());
+    }
+    const std::string workbook = excel_reader_.GetFilePath();
+    uci_.UciWrite(files.CreateDirectory("config"), FileSystem::GetBaseName(workbook));
+    files.CopyFile(workbook, "phub");
+}
+
+void ProtocolHub::DocumentWrite(const rapidjson::Value& document, const std::string& path) {
+    const std::string file = SeparatorsCollapse(path);
+    if (!written_paths_.insert(file).second) {
+        throw std::runtime_error("Duplicate output file - " + file + ".");
+    }
+    Protocol::JSONWrite(document, path);
+}

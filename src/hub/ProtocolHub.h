@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -10,14 +11,21 @@
 #include <rapidjson/document.h>
 
 #include "excel/ExcelReader.h"
+#include "tagengine/TagEngine.h"
+#include "uci/Uci.h"
+#include "validation/UsedPorts.h"
+#include "validation/Validator.h"
 
 class Protocol;
 
-/// The orchestrator of one run: owns the workbook, every protocol document and
-/// the bookkeeping that ties workbook rows to protocol instances.
+/// The orchestrator of one run: owns the workbook, every protocol document,
+/// the UCI writer, the tag engine and the bookkeeping that ties workbook rows
+/// to protocol instances. Its steps are called in declaration order; each
+/// throws std::runtime_error with the complete user message.
 class ProtocolHub {
 public:
     /// Takes the schemas folder and the output folder, both ending in "/".
+    /// Reads nothing and prints nothing.
     ProtocolHub(std::string schemasFolder, std::string outputFolder);
     ~ProtocolHub();
     ProtocolHub(const ProtocolHub&) = delete;
@@ -25,38 +33,63 @@ public:
 
     /// Opens the input workbook; throws "Failed to open file - <path>.".
     void OpenWorkingFile(const std::string& path);
-    /// Registry kind of a protocol name; -1 when missing, not an integer, or the
-    /// name is no valid pointer token sequence.
+    /// Registry kind of a protocol name; -1 when the name is missing, its
+    /// "type" is no 32-bit integer, or the name is no valid pointer token sequence.
     int GetProtocolType(const std::string& name) const;
-    /// Registry schema path (relative to the schemas folder) of a protocol
-    /// name; empty when missing.
+    /// Registry schema path of a protocol name, relative to the schemas
+    /// folder; empty when missing or not a string.
     std::string GetProtocolPath(const std::string& name) const;
 
-    /// Reads the "Devices" sheet and creates the protocol objects.
+    /// Reads the "Devices" sheet and the device schema, checks every row and
+    /// hands it to its protocol object (created on first use) and the UCI writer.
     void AssignDevices();
-    /// Reads the optional "Signals" sheet and routes every signal row.
+    /// Reads the optional "Signals" sheet, checks it and hands every row to the
+    /// protocols holding its device, the tag engine, its events log and the
+    /// UCI writer, in that order.
     void AssignSignals();
-    /// Feeds the "DataExport" sheet to the "data export" protocol, if any.
+    /// Feeds the "DataExport" sheet to the "data export" protocol, if one exists.
     void AssignDataExport();
-    /// Validates every protocol document; throws at the first invalid one.
+    /// Validates every protocol document against its schema; throws at the
+    /// first invalid one, after its messages.
     void RunValidation();
-    /// Merges all pooler protocols into one "pooler combine" document.
+    /// Merges the devices of all pooler protocols into one "pooler combine" document.
     void CombinePoolerProtocols();
-    /// Splits the protocols whose schema asks for device separation.
+    /// Replaces each protocol whose schema asks for separation by one document per device group.
     void SeparateDevices();
-    /// Writes every document, the UCI file and the workbook copy.
+    /// Writes the protocol documents, the tag engine document, the events
+    /// logs, the UCI file and a copy of the workbook under the output folder;
+    /// throws "Duplicate output file - <path>." rather than writing two
+    /// documents to one file.
     void WriteToFiles();
 
+    /// The document validated against the device schema for one Devices row:
+    /// "protocol" (lower-cased), "device_alias" and "row" (left out for row 0),
+    /// each only when present.
+    static rapidjson::Document FormBaseDocument(const RowMap& row, int rowNumber);
+
 private:
+    using ProtocolList = std::vector<std::shared_ptr<Protocol>>;
+
     const rapidjson::Value* RegistryEntryGet(const std::string& name) const;
+    void DeviceAssign(RowMap& row, int rowNumber);
+    void ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row);
+    std::unordered_map<std::string, std::vector<Protocol*>> AliasIndexBuild() const;
+    void LogAdd(std::pair<const int, RowMap>& entry);
+    void DocumentWrite(const rapidjson::Value& document, const std::string& path);
 
     std::string schemas_path_;
     std::string output_path_;
     ExcelReader excel_reader_;
-    std::vector<std::shared_ptr<Protocol>> protocols_;
-    std::vector<std::pair<std::string, std::string>> used_ports_;
+    ProtocolList protocols_;
+    Uci uci_;
+    UsedPorts used_ports_;
     std::map<std::string, std::string> device_protocols_;
-    std::map<std::string, std::unordered_set<std::string>> device_signal_aliases_;
+    AliasMap device_signal_aliases_;
     rapidjson::Document device_schema_;
+    TagEngine tag_engine_;
     std::map<int, std::shared_ptr<Protocol>> events_logs_;
+    /// protocol name -> its object in protocols_, valid until the list is rebuilt
+    std::unordered_map<std::string, Protocol*> protocol_by_name_;
+    /// output files written so far, with doubled separators removed
+    std::unordered_set<std::string> written_paths_;
 };
