@@ -88,7 +88,7 @@ TEST_F(RegistryTest, LooksUpKindAndPathByPointerTokens) {
         {"not an object", -1, ""},
         {"unknown", -1, ""},
         {"IEC104", -1, ""},            // names are matched exactly
-        {"", -1, ""},                  // the registry object itself has no "type"
+        {"", -1, ""},                  // one empty token, no such member
         {"a~1b", 0, "slash.json"},     // "~1" stands for "/"
         {"t~0x", 0, "tilde.json"},     // "~0" stands for "~"
         {"nest/inner", 2, "inner.json"},  // "/" starts a further token
