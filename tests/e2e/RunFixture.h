@@ -26,6 +26,9 @@ inline const char* const kDeviceSchema = R"({
             "data export": {"type": 0, "path": "data_export.json"},
             "events-log-1": {"type": 2, "path": "events_log.json"},
             "events-log-2": {"type": 2, "path": "events_log.json"},
+            "rtu": {"type": 1, "path": "rtu.json"},
+            "poolera": {"type": 0, "path": "pooler.json"},
+            "poolerb": {"type": 0, "path": "pooler.json"},
             "pooler combine": {"type": 1, "path": "pooler_combine.json"}
         }
     }
