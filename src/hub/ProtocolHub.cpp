@@ -180,7 +180,7 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
                                      column + ".");
         }
     }
-    const std::string& alias = row.at("device_alias");
+    const std::string alias = row.at("device_alias");
     const std::string* port = ValueFind(row, "device");
     if (port != nullptr) {
         try {
@@ -196,7 +196,7 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
         throw std::runtime_error("Found duplicate device_alias - " + alias + " . In row - " +
                                  std::to_string(rowNumber) + " .");
     }
-    const std::string protocolName = base["protocol"].GetString();
+    const std::string protocolName(base["protocol"].GetString(), base["protocol"].GetStringLength());
     device_protocols_.emplace(alias, protocolName);
 
     const auto known = protocol_by_name_.find(protocolName);

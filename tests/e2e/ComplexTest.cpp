@@ -50,7 +50,7 @@ protected:
 
 TEST_F(ComplexRunTest, SignalsBecomeJobsAndTagsOfTheirDeviceUnderItsLink) {
     Book({{"Devices", {kDevicesHeader,
-                       {"r1", "RTU", "/dev/ttyS1", "1"},
+                       {"r1", "rtu", "/dev/ttyS1", "1"},
                        {"r2", "rtu", "/dev/ttyS1", "2"},
                        {"r3", "rtu", "/dev/ttyS2", "3"}}},
           {"Signals", {kSignalsHeader,
