@@ -9,6 +9,10 @@
 
 namespace {
 
+// Schema objects nested deeper than this are refused: their locations alone
+// would cost time quadratic in the depth.
+constexpr int kMaxSchemaDepth = 1000;
+
 const rapidjson::Value* Member(const rapidjson::Value& object, const char* name) {
     const auto found = object.FindMember(name);
     return found == object.MemberEnd() ? nullptr : &found->value;
@@ -238,7 +242,11 @@ bool SchemaCompiler::ResolveRef(const Place& holder, const std::string& ref, Pla
 
 SchemaCompiler::Place SchemaCompiler::Step(const Place& parent, const rapidjson::Value& value,
                                            std::string location) const {
-    Place place{&value, std::move(location), parent.base};
+    Place place{&value, std::move(location), parent.base, parent.depth + 1};
+    if (place.depth > kMaxSchemaDepth) {
+        throw std::runtime_error("Schema nested deeper than " + std::to_string(kMaxSchemaDepth) + " levels at " +
+                                 place.location.substr(0, 200) + "...");
+    }
     if (value.IsObject()) {
         const rapidjson::Value* id = Member(value, "id");
         if (id != nullptr && id->IsString()) {

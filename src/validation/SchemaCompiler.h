@@ -19,7 +19,7 @@ class SchemaCompiler {
 public:
     /// Compiles the schema document `root`, which must outlive the result.
     /// Throws std::runtime_error for a "pattern" or "patternProperties" name
-    /// that does not compile.
+    /// that does not compile, and for schemas nested deeper than 1000 levels.
     static std::unique_ptr<CompiledSchemaData> Compile(const rapidjson::Value& root);
 
 private:
@@ -29,6 +29,7 @@ private:
         const rapidjson::Value* value = nullptr;
         std::string location;
         std::string base;
+        int depth = 0;   // schema objects and containers above it
     };
 
     SchemaCompiler(const rapidjson::Value& root, CompiledSchemaData& data);
