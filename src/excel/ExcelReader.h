@@ -34,12 +34,15 @@ public:
     ExcelReader& operator=(const ExcelReader&) = delete;
 
     /// Opens the workbook at `path`; throws std::runtime_error
-    /// "Failed to open file - <path>." when it cannot be opened.
+    /// "Failed to open file - <path>." when it cannot be opened (as a
+    /// DamagedWorkbookError when the file is no readable workbook).
     void OpenFile(const std::string& path);
-    /// Reads the sheet named `sheetName` completely; throws std::runtime_error
-    /// when no file is open, the sheet is missing or damaged, or it has no data row.
+    /// Reads the sheet named `sheetName` (letter case ignored) completely;
+    /// throws std::runtime_error when no file is open, the sheet is missing,
+    /// or it has no data row, and DamagedWorkbookError "Failed to read sheet
+    /// - <name>. <damage>" when the sheet or its shared strings are damaged.
     RowTable SheetRead(const std::string& sheetName);
-    /// The row loop over an already opened sheet.
+    /// The row loop over an already opened sheet; throws DamagedWorkbookError.
     RowTable SheetRead(XlsxSheet& sheet);
     /// The path last passed to OpenFile.
     std::string GetFilePath() const;

@@ -215,21 +215,22 @@ std::size_t XlsxSheet::SharedIndexParse() const {
     while (!text.empty() && IsXmlBlank(text.back())) {
         text.remove_suffix(1);
     }
+    const std::size_t count = strings_.Size();
     std::size_t index = 0;
     bool tooLarge = false;
     for (char c : text) {
         if (!IsDigit(c)) {
             stream_.Fail("Shared string index " + Quote(index_text_) + " not valid");
         }
-        tooLarge = tooLarge || index > strings_.Size();
+        tooLarge = tooLarge || index > count;
         index = tooLarge ? index : index * 10 + static_cast<std::size_t>(c - '0');
     }
     if (text.empty()) {
         stream_.Fail("Shared string index " + Quote(index_text_) + " not valid");
     }
-    if (tooLarge || index >= strings_.Size()) {
-        stream_.Fail("Shared string index " + std::string(text.substr(0, 40)) + " out of range (" +
-                     std::to_string(strings_.Size()) + " shared strings)");
+    if (tooLarge || index >= count) {
+        stream_.Fail("Shared string index " + Quote(text) + " out of range (" +
+                     std::to_string(count) + " shared strings)");
     }
     return index;
 }

@@ -91,13 +91,20 @@ void XmlStream::Fail(const std::string& what) const {
 }
 
 std::string_view XmlStream::LocalName(const char* name) {
-    const char* colon = std::strrchr(name, ':');
-    return colon == nullptr ? std::string_view(name) : std::string_view(colon + 1);
+    const char* start = name;
+    const char* end = name;
+    for (; *end != '\0'; ++end) {
+        if (*end == ':') {
+            start = end + 1;
+        }
+    }
+    return std::string_view(start, static_cast<std::size_t>(end - start));
 }
 
 const char* XmlStream::AttributeFind(const char** attributes, std::string_view name) {
     for (; attributes[0] != nullptr; attributes += 2) {
-        if (std::strncmp(attributes[0], "xmlns", 5) != 0 && LocalName(attributes[0]) == name) {
+        std::string_view local = LocalName(attributes[0]);
+        if (local == name && std::strncmp(attributes[0], "xmlns", 5) != 0) {
             return attributes[1];
         }
     }

@@ -69,8 +69,10 @@ TEST_F(XlsxDamageTest, WorkbooksThatCannotBeOpened) {
         EXPECT_EQ(OpenFailure(c.members), failure) << c.name;
     }
 
-    support::WriteTextFile(path_, "PK\x03\x04 this is no zip archive");
-    EXPECT_EQ(excel_test::FailureOf([&] { reader_.OpenFile(path_); }), failure);
+    for (const char* content : {"PK\x03\x04 this is no zip archive", ""}) {
+        support::WriteTextFile(path_, content);
+        EXPECT_EQ(excel_test::FailureOf([&] { reader_.OpenFile(path_); }), failure) << '"' << content << '"';
+    }
     const std::string missing = folder_.Path() + "/none.xlsx";
     EXPECT_EQ(excel_test::FailureOf([&] { reader_.OpenFile(missing); }), "Failed to open file - " + missing + ".");
 }
@@ -117,12 +119,12 @@ TEST_F(XlsxDamageTest, DamagedSheets) {
          "Malformed XML at line 3: limit on input amplification factor (from DTD and entities) breached."},
         {"shared-string index past the end",
          WithRow(R"(<row r="2"><c r="A2" t="s"><v>2</v></c></row>)", "<si><t>a</t></si><si/>"),
-         "Shared string index 2 out of range (2 shared strings) at line 2."},
+         "Shared string index \"2\" out of range (2 shared strings) at line 2."},
         {"shared-string index beyond any integer",
          WithRow(R"(<row r="2"><c r="A2" t="s"><v>99999999999999999999999</v></c></row>)", "<si><t>a</t></si>"),
-         "Shared string index 99999999999999999999999 out of range (1 shared strings) at line 2."},
+         "Shared string index \"99999999999999999999999\" out of range (1 shared strings) at line 2."},
         {"shared-string index without shared strings", WithRow(R"(<row r="2"><c r="A2" t="s"><v>0</v></c></row>)"),
-         "Shared string index 0 out of range (0 shared strings) at line 2."},
+         "Shared string index \"0\" out of range (0 shared strings) at line 2."},
         {"shared-string index that is no number",
          WithRow(R"(<row r="2"><c r="A2" t="s"><v>1x</v></c></row>)", "<si><t>a</t></si><si><t>b</t></si>"),
          "Shared string index \"1x\" not valid at line 2."},
