@@ -125,6 +125,26 @@ TEST_F(RunTest, TwoDocumentsForOneFileEndTheRunInsteadOfReplacingIt) {
     EXPECT_EQ(Output("modbus/bus.json").find("m2"), std::string::npos);
 }
 
+TEST_F(RunTest, ProtocolDocumentNamedLikeTheTagEngineDocumentEndsTheRun) {
+    // Without an output folder the protocol "tag engine" writes
+    // out///tag-engine.json, the same file as the tag engine's out/tag-engine.json.
+    Schema("Device_schema.json", R"({"properties": {"paths": {"tag engine": {"type": 0, "path": "plain.json"}}}})");
+    Schema("plain.json", R"({"properties": {"devices": {"items": {"properties": {
+        "device_alias": {"type": "string"},
+        "signals": {"type": "array", "items": {"properties": {"signal_alias": {"type": "string"}}}}}}}}})");
+    Book({{"Devices", {kDevicesHeader, {"t1", "Tag Engine"}}}});
+    const support::ProgramResult run = Run();
+    EXPECT_EQ(run.out,
+              "Found 1 devices.\n"
+              "Device: t1 found.\n"
+              "Warning: Failed to open sheet - Signals.\n"
+              "All validations passed successfully.\n"
+              "Generated tag-engine.json file.\n" +
+                  Failure("Duplicate output file - out/tag-engine.json."));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(Output("tag-engine.json").find("t1"), std::string::npos);
+}
+
 TEST_F(RunTest, UciFileKeepsQuotesAndFiltersSectionNames) {
     Book({{"Devices", {kDevicesHeader, {"PLC-1", "iec104", "10.0.0.1", "", "O'Neil"}, {"v1", "virtual"}}},
           {"Signals", {{"device_alias", "signal_alias", "ioa", "math_expression"},
