@@ -7,7 +7,9 @@ void SharedStrings::Load(std::unique_ptr<ZipMember> part, const std::string& par
     ends_.clear();
     in_text_ = false;
     XmlStream stream(std::move(part), *this, partLabel);
+    stream_ = &stream;
     stream.ParseAll();
+    stream_ = nullptr;
 }
 
 std::size_t SharedStrings::Size() const {
@@ -48,5 +50,8 @@ void SharedStrings::ElementEnd(int depth) {
 void SharedStrings::TextAdd(std::string_view text) {
     if (in_text_) {
         pool_.append(text);
+        if (pool_.size() - (ends_.empty() ? 0 : ends_.back()) > XmlStream::kMaxTextBytes) {
+            stream_->Fail("Shared string longer than " + std::to_string(XmlStream::kMaxTextBytes) + " bytes");
+        }
     }
 }

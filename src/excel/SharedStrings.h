@@ -36,4 +36,6 @@ private:
     std::vector<std::size_t> ends_;
     std::array<Kind, XmlStream::kMaxDepth + 1> kinds_{};
     bool in_text_ = false;
+    // The stream of the part being loaded, for damage texts.
+    XmlStream* stream_ = nullptr;
 };

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Cell text kept for one row. A real row holds a few kilobytes; the bound
-// keeps a part that inflates to one endless text from exhausting memory.
-constexpr std::size_t kMaxRowText = 64 * 1024 * 1024;
 constexpr std::int64_t kMaxRow = std::numeric_limits<std::int32_t>::max();
 
 bool IsDigit(char c) {
@@ -236,7 +233,7 @@ std::size_t XlsxSheet::SharedIndexParse() const {
 }
 
 void XlsxSheet::TextLimitCheck() const {
-    if (text_.size() > kMaxRowText || index_text_.size() > kMaxRowText) {
-        stream_.Fail("Row text longer than " + std::to_string(kMaxRowText) + " bytes");
+    if (text_.size() > XmlStream::kMaxTextBytes || index_text_.size() > XmlStream::kMaxTextBytes) {
+        stream_.Fail("Row text longer than " + std::to_string(XmlStream::kMaxTextBytes) + " bytes");
     }
 }

@@ -32,6 +32,10 @@ class XmlStream {
 public:
     /// Deepest element nesting accepted.
     static constexpr int kMaxDepth = 256;
+    /// Most text a handler keeps for one item (one row's cells, one shared
+    /// string): real items hold kilobytes; the bound keeps a part that
+    /// inflates to one endless text from exhausting memory.
+    static constexpr std::size_t kMaxTextBytes = 64 * 1024 * 1024;
 
     /// Parses `part` for `handler`. `partLabel` names the part in damage texts
     /// (empty: the reader of the text knows the part).

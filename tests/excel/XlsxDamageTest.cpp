@@ -186,6 +186,9 @@ TEST_F(XlsxDamageTest, EndlessTextOrTokenIsDamage) {
     EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Row text longer than 67108864 bytes at line 2.");
     Open(WithRow(R"(<row r="2"><c r="A2" t=")" + endless + "\"/></row>"));
     EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. XML token longer than 67108864 bytes at line 2.");
+    Open(WithRow("", "<si><t>" + endless + "</t></si>"));
+    EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Shared string longer than 67108864 bytes in "
+                         "xl/sharedStrings.xml at line 2.");
 }
 
 }  // namespace
