@@ -37,8 +37,14 @@ SchemaRegex::SchemaRegex(SchemaRegex&& other) noexcept
     other.code_ = nullptr;
 }
 
-bool SchemaRegex::Search(const char* text, std::size_t length, pcre2_match_data* match) const {
-    const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text), length, 0, 0, match, nullptr);
+bool SchemaRegex::Search(const char* text, std::size_t length, pcre2_match_data* match,
+                         pcre2_match_context* context) const {
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(text);
+    int rc = pcre2_match(code_, subject, length, 0, 0, match, context);
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+        // The interpreter keeps its backtracking on the heap, which goes further.
+        rc = pcre2_match(code_, subject, length, 0, PCRE2_NO_JIT, match, context);
+    }
     if (rc >= 0) {
         return true;  // 0: matched, the one-pair match data only lacks room for groups
     }

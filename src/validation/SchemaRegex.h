@@ -23,10 +23,10 @@ public:
     SchemaRegex& operator=(const SchemaRegex&) = delete;
 
     /// True when the expression matches somewhere in `text` (an unanchored
-    /// search); text that is not valid UTF-8 never matches. `match` is
-    /// scratch space of the caller. Throws std::runtime_error when PCRE2
-    /// gives up (a resource limit).
-    bool Search(const char* text, std::size_t length, pcre2_match_data* match) const;
+    /// search); text that is not valid UTF-8 never matches. `match` and
+    /// `context` are the caller's scratch space and limits (a JIT stack).
+    /// Throws std::runtime_error when PCRE2 gives up (a resource limit).
+    bool Search(const char* text, std::size_t length, pcre2_match_data* match, pcre2_match_context* context) const;
 
 private:
     pcre2_code* code_ = nullptr;

@@ -87,15 +87,19 @@ const char* TypeName(const rapidjson::Value& value) {
 }  // namespace
 
 SchemaRun::SchemaRun(const CompiledSchemaData& data)
-    : data_(data), match_(pcre2_match_data_create(1, nullptr)) {
-    if (match_ == nullptr) {
+    : data_(data),
+      match_(pcre2_match_data_create(1, nullptr)),
+      jitStack_(pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr)),
+      matchContext_(pcre2_match_context_create(nullptr)) {
+    if (match_ == nullptr || matchContext_ == nullptr) {
         throw std::bad_alloc();
+    }
+    if (jitStack_ != nullptr) {
+        pcre2_jit_stack_assign(matchContext_.get(), nullptr, jitStack_.get());
     }
 }
 
-SchemaRun::~SchemaRun() {
-    pcre2_match_data_free(match_);
-}
+SchemaRun::~SchemaRun() = default;
 
 int SchemaRun::Run(const Value& document, rapidjson::Document& report) {
     path_.clear();
@@ -266,7 +270,7 @@ int SchemaRun::CheckString(const SchemaNode& node, const Value& value, Value* re
             return Fail(node, code, entry, report);
         }
     }
-    if (node.pattern && !node.pattern->Search(value.GetString(), value.GetStringLength(), match_)) {
+    if (node.pattern && !node.pattern->Search(value.GetString(), value.GetStringLength(), match_.get(), matchContext_.get())) {
         if (report == nullptr) {
             return Code(ValidateErrorCode::kPattern);
         }
@@ -394,7 +398,7 @@ int SchemaRun::CheckMember(const SchemaNode& node, const Value::Member& member, 
     }
     std::vector<int> patterns;
     for (const SchemaPatternProperty& pattern : node.patternProperties) {
-        if (pattern.regex->Search(name.data(), name.size(), match_)) {
+        if (pattern.regex->Search(name.data(), name.size(), match_.get(), matchContext_.get())) {
             patterns.push_back(pattern.schema);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,7 +72,14 @@ private:
     void Merge(Value& report, Value& branch);
 
     const CompiledSchemaData& data_;
-    pcre2_match_data* match_ = nullptr;
+    struct Pcre2Free {
+        void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+        void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
+        void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
+    };
+    std::unique_ptr<pcre2_match_data, Pcre2Free> match_;
+    std::unique_ptr<pcre2_jit_stack, Pcre2Free> jitStack_;
+    std::unique_ptr<pcre2_match_context, Pcre2Free> matchContext_;
     std::vector<PathStep> path_;
     std::vector<unsigned char> seen_;   // which known properties the objects being checked have
     rapidjson::Document::AllocatorType* allocator_ = nullptr;

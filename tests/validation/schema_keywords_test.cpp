@@ -185,6 +185,12 @@ TEST(SchemaRegex, EcmaStyleSearchOverUtf8) {
     ExpectVerdicts(std::begin(kPatterns), std::end(kPatterns));
 }
 
+TEST(SchemaRegex, LongSubjectDoesNotExhaustTheMatcher) {
+    const std::string text(200000, 'a');
+    EXPECT_TRUE(SchemaCheck(R"({"pattern":"^(a|b)*$"})", "\"" + text + "\"").valid);
+    EXPECT_FALSE(SchemaCheck(R"({"pattern":"^(a|b)*$"})", "\"" + text + "c\"").valid);
+}
+
 const VerdictCase kEquality[] = {
     {R"({"enum":[1]})", "1.0", true},
     {R"({"enum":["3"]})", "3", false},
