@@ -23,7 +23,7 @@ CompiledSchema::CompiledSchema(const rapidjson::Value& schema) : data_(SchemaCom
 CompiledSchema::~CompiledSchema() = default;
 
 SchemaValidator::SchemaValidator(const CompiledSchema& schema)
-    : schema_(schema), run_(std::make_unique<SchemaRun>(schema.Data())) {
+    : run_(std::make_unique<SchemaRun>(schema.Data())) {
     report_.SetObject();
 }
 

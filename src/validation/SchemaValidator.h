@@ -84,7 +84,6 @@ public:
     int ErrorCode() const;
 
 private:
-    const CompiledSchema& schema_;
     std::unique_ptr<SchemaRun> run_;
     rapidjson::Document report_;
     int code_ = 0;
