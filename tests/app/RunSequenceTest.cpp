@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,15 +76,30 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-/// The lines that start with "Time taken" or "Overall", each with its number
-/// replaced by "N" once it has the form digits, dot, two digits.
+/// Whether `text` is a duration as the timing lines write it: decimal digits,
+/// a dot, exactly two digits, then "ms.".
+bool IsDuration(const std::string& text) {
+    const std::size_t dot = text.find('.');
+    if (dot == 0 || dot == std::string::npos || text.size() != dot + 6 || text.compare(dot + 3, 3, "ms.") != 0) {
+        return false;
+    }
+    const std::string digits = text.substr(0, dot) + text.substr(dot + 1, 2);
+    return digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+/// Whether `line` is `label`, a blank and a duration.
+bool IsTimingLine(const std::string& line, const std::string& label) {
+    return line.rfind(label + " ", 0) == 0 && IsDuration(line.substr(label.size() + 1));
+}
+
+/// The lines that start with "Time taken" or "Overall", each with its duration
+/// replaced by "N" when it has the form of a duration.
 std::vector<std::string> TimingLines(const std::string& out) {
-    const std::regex timing(R"(((Time taken[^:]*|Overall time taken):) [0-9]+\.[0-9]{2}ms\.)");
     std::vector<std::string> found;
     for (const std::string& line : Lines(out)) {
         if (line.rfind("Time taken", 0) == 0 || line.rfind("Overall", 0) == 0) {
-            std::smatch match;
-            found.push_back(std::regex_match(line, match, timing) ? match[1].str() + " Nms." : line);
+            const std::string label = line.substr(0, line.find(':') + 1);
+            found.push_back(IsTimingLine(line, label) ? label + " Nms." : line);
         }
     }
     return found;
@@ -154,8 +168,7 @@ TEST_F(RunSequenceTest, AFailedStepPrintsTheLinesOfTheStepsBeforeThenTheReport) 
     EXPECT_EQ(level2.err, "");
     const std::vector<std::string> lines = Lines(level2.out);
     ASSERT_EQ(lines.size(), 5u) << level2.out;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Time taken to open file: [0-9]+\.[0-9]{2}ms\.)")))
-        << lines[0];
+    EXPECT_TRUE(IsTimingLine(lines[0], "Time taken to open file:")) << lines[0];
     EXPECT_EQ(lines[1], "Found 1 devices.");
     EXPECT_EQ(lines[2], "JSON file none/Device_schema.json not found.");
     EXPECT_EQ(lines[3], "Error in file - book.xlsx.");
