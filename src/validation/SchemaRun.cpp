@@ -52,14 +52,15 @@ std::uint64_t Magnitude(const rapidjson::Value& integer) {
     return 0 - static_cast<std::uint64_t>(i);  // exact for the most negative value too
 }
 
-// A quotient within a few rounding steps of an integer counts as one, so
-// that 19.99 is a multiple of 0.01.
+// Decimal texts such as 19.99 and 0.01 are not exact doubles, so their
+// quotient lies up to about one rounding step (relative) off the integer it
+// stands for; within two steps it counts as that integer.
 bool IsMultiple(double value, double divisor) {
     const double quotient = std::fabs(value) / std::fabs(divisor);
     if (!std::isfinite(quotient)) {
         return false;
     }
-    return std::fabs(quotient - std::nearbyint(quotient)) <= 8 * DBL_EPSILON * std::max(1.0, quotient);
+    return std::fabs(quotient - std::nearbyint(quotient)) <= 2 * DBL_EPSILON * std::max(1.0, quotient);
 }
 
 std::size_t CodePoints(const rapidjson::Value& text) {

@@ -63,6 +63,31 @@ TEST(SchemaModular, ReportOfAFailingInstance) {
               R"({"modular":{"actual":-7,"expected":60,"errorCode":2,"instanceRef":"#/n","schemaRef":"#/properties/n"}})");
 }
 
+const VerdictCase kNumbers[] = {
+    // Integers compare exactly, across the signed and unsigned ranges.
+    {R"({"maximum":9223372036854775807})", "9223372036854775808", false},
+    {R"({"maximum":18446744073709551615})", "18446744073709551615", true},
+    {R"({"maximum":18446744073709551615})", "-1", true},
+    {R"({"minimum":-1})", "18446744073709551615", true},
+    {R"({"minimum":-9223372036854775808,"exclusiveMinimum":true})", "-9223372036854775808", false},
+    {R"({"minimum":0.5})", "0", false},
+    {R"({"maximum":1e300})", "18446744073709551615", true},
+    // Integral multiples compare exactly; decimal ones within rounding.
+    {R"({"multipleOf":3})", "-9223372036854775806", true},
+    {R"({"multipleOf":3})", "18446744073709551615", true},
+    {R"({"multipleOf":3})", "18446744073709551614", false},
+    {R"({"multipleOf":0.01})", "19.99", true},
+    {R"({"multipleOf":0.01})", "19.995", false},
+    {R"({"multipleOf":0.1})", "0.3", true},
+    {R"({"multipleOf":1})", "100000000000.5", false},
+    {R"({"multipleOf":2})", "4.0", true},
+    {R"({"multipleOf":0})", "7", true},   // not a valid divisor: ignored
+};
+
+TEST(SchemaNumbers, LimitsAndMultiples) {
+    ExpectVerdicts(std::begin(kNumbers), std::end(kNumbers));
+}
+
 const VerdictCase kReferences[] = {
     // A reference to another document is not followed: it accepts everything.
     {R"({"properties":{"a":{"$ref":"other.json#/definitions/x"}}})", R"({"a":1})", true},
