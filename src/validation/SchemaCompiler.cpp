@@ -245,7 +245,7 @@ SchemaCompiler::Place SchemaCompiler::Step(const Place& parent, const rapidjson:
     Place place{&value, std::move(location), parent.base, parent.depth + 1};
     if (place.depth > kMaxSchemaDepth) {
         throw std::runtime_error("Schema nested deeper than " + std::to_string(kMaxSchemaDepth) + " levels at " +
-                                 place.location.substr(0, 200) + "...");
+                                 place.location.substr(0, 200) + (place.location.size() > 200 ? "..." : "") + ".");
     }
     if (value.IsObject()) {
         const rapidjson::Value* id = Member(value, "id");

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 
 #include "validation/SchemaPointer.h"
 #include "validation/SchemaValidator.h"
@@ -120,7 +119,9 @@ int SchemaRun::Check(int schema, const Value& value, Value* report) {
                                  ": its references never reach a schema that tests the value.");
     }
     if (++depth_ > kMaxDepth) {
-        throw std::runtime_error("Validation stopped at " + InstanceRef() + ": nesting deeper than " +
+        const std::string where = InstanceRef();
+        throw std::runtime_error("Validation stopped at " + where.substr(0, 200) +
+                                 (where.size() > 200 ? "..." : "") + ": nesting deeper than " +
                                  std::to_string(kMaxDepth) + " levels.");
     }
     int code = 0;
@@ -253,25 +254,14 @@ int SchemaRun::CheckString(const SchemaNode& node, const Value& value, Value* re
         return code;
     }
     if (node.minLength.present || node.maxLength.present) {
-        const std::size_t length = CodePoints(value);
-        if (node.minLength.present && length < node.minLength.value) {
-            code = Code(ValidateErrorCode::kMinLength);
-        } else if (node.maxLength.present && length > node.maxLength.value) {
-            code = Code(ValidateErrorCode::kMaxLength);
-        }
+        code = CheckCount(node, CodePoints(value), &value, node.minLength, ValidateErrorCode::kMinLength,
+                          node.maxLength, ValidateErrorCode::kMaxLength, report);
         if (code != 0) {
-            if (report == nullptr) {
-                return code;
-            }
-            Value entry(rapidjson::kObjectType);
-            entry.AddMember("actual", Copy(value), *allocator_);
-            entry.AddMember("expected", Count(code == Code(ValidateErrorCode::kMinLength) ? node.minLength.value
-                                                                                           : node.maxLength.value),
-                            *allocator_);
-            return Fail(node, code, entry, report);
+            return code;
         }
     }
-    if (node.pattern && !node.pattern->Search(value.GetString(), value.GetStringLength(), match_.get(), matchContext_.get())) {
+    if (node.pattern &&
+        !node.pattern->Search(value.GetString(), value.GetStringLength(), match_.get(), matchContext_.get())) {
         if (report == nullptr) {
             return Code(ValidateErrorCode::kPattern);
         }
@@ -289,44 +279,55 @@ int SchemaRun::CheckArray(const SchemaNode& node, const Value& value, Value* rep
     std::unordered_multimap<std::size_t, rapidjson::SizeType> hashes;
     for (rapidjson::SizeType i = 0; code == 0 && i < value.Size(); ++i) {
         code = CheckElement(node, value, i, report);
-        if (code != 0 || !node.uniqueItems) {
-            continue;
+        if (code == 0 && node.uniqueItems) {
+            code = CheckUnique(node, value, i, hashes, report);
         }
-        const std::size_t hash = SchemaValueHash::Hash(value[i]);
-        const auto range = hashes.equal_range(hash);
-        for (auto it = range.first; it != range.second; ++it) {
-            if (!SchemaValueHash::Equal(value[it->second], value[i])) {
-                continue;
-            }
-            code = Code(ValidateErrorCode::kUniqueItems);
-            if (report != nullptr) {
-                Value duplicates(rapidjson::kArrayType);
-                duplicates.PushBack(it->second, *allocator_).PushBack(i, *allocator_);
-                Value entry(rapidjson::kObjectType);
-                entry.AddMember("duplicates", duplicates, *allocator_);
-                Fail(node, code, entry, report);
-            }
-            break;
-        }
-        hashes.emplace(hash, i);
     }
     if (code != 0) {
         return code;
     }
-    const std::uint64_t size = value.Size();
-    if (node.minItems.present && size < node.minItems.value) {
-        code = Code(ValidateErrorCode::kMinItems);
-    } else if (node.maxItems.present && size > node.maxItems.value) {
-        code = Code(ValidateErrorCode::kMaxItems);
+    return CheckCount(node, value.Size(), nullptr, node.minItems, ValidateErrorCode::kMinItems, node.maxItems,
+                      ValidateErrorCode::kMaxItems, report);
+}
+
+// Element `index` against the earlier ones, which are pairwise distinct.
+int SchemaRun::CheckUnique(const SchemaNode& node, const Value& array, rapidjson::SizeType index,
+                           std::unordered_multimap<std::size_t, rapidjson::SizeType>& hashes, Value* report) {
+    const std::size_t hash = SchemaValueHash::Hash(array[index]);
+    const auto range = hashes.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (!SchemaValueHash::Equal(array[it->second], array[index])) {
+            continue;
+        }
+        if (report == nullptr) {
+            return Code(ValidateErrorCode::kUniqueItems);
+        }
+        Value duplicates(rapidjson::kArrayType);
+        duplicates.PushBack(it->second, *allocator_).PushBack(index, *allocator_);
+        Value entry(rapidjson::kObjectType);
+        entry.AddMember("duplicates", duplicates, *allocator_);
+        return Fail(node, Code(ValidateErrorCode::kUniqueItems), entry, report);
     }
-    if (code == 0 || report == nullptr) {
+    hashes.emplace(hash, index);
+    return 0;
+}
+
+// A length or count against its lower, then its upper limit; "actual" is
+// `text` (for string lengths) or the count.
+int SchemaRun::CheckCount(const SchemaNode& node, std::uint64_t count, const Value* text,
+                          const SchemaCount& minimum, ValidateErrorCode tooFew, const SchemaCount& maximum,
+                          ValidateErrorCode tooMany, Value* report) {
+    const bool below = minimum.present && count < minimum.value;
+    if (!below && !(maximum.present && count > maximum.value)) {
+        return 0;
+    }
+    const int code = Code(below ? tooFew : tooMany);
+    if (report == nullptr) {
         return code;
     }
     Value entry(rapidjson::kObjectType);
-    entry.AddMember("actual", Count(size), *allocator_);
-    entry.AddMember("expected",
-                    Count(code == Code(ValidateErrorCode::kMinItems) ? node.minItems.value : node.maxItems.value),
-                    *allocator_);
+    entry.AddMember("actual", text != nullptr ? Copy(*text) : Value(count), *allocator_);
+    entry.AddMember("expected", Value(below ? minimum.value : maximum.value), *allocator_);
     return Fail(node, code, entry, report);
 }
 
@@ -368,21 +369,12 @@ int SchemaRun::CheckObject(const SchemaNode& node, const Value& value, Value* re
             break;
         }
     }
-    const std::uint64_t size = value.MemberCount();
     if (code == 0 && node.hasRequired) {
         code = CheckRequired(node, seen, report);
     }
-    if (code == 0 && ((node.minProperties.present && size < node.minProperties.value) ||
-                      (node.maxProperties.present && size > node.maxProperties.value))) {
-        const bool tooFew = node.minProperties.present && size < node.minProperties.value;
-        code = Code(tooFew ? ValidateErrorCode::kMinProperties : ValidateErrorCode::kMaxProperties);
-        if (report != nullptr) {
-            Value entry(rapidjson::kObjectType);
-            entry.AddMember("actual", Count(size), *allocator_);
-            entry.AddMember("expected", Count(tooFew ? node.minProperties.value : node.maxProperties.value),
-                            *allocator_);
-            Fail(node, code, entry, report);
-        }
+    if (code == 0) {
+        code = CheckCount(node, value.MemberCount(), nullptr, node.minProperties, ValidateErrorCode::kMinProperties,
+                          node.maxProperties, ValidateErrorCode::kMaxProperties, report);
     }
     if (code == 0 && node.hasDependencies) {
         code = CheckDependencies(node, value, seen, report);
@@ -589,10 +581,6 @@ rapidjson::Value SchemaRun::BranchReport(int schema, const Value& value) {
     Value branch(rapidjson::kObjectType);
     Check(schema, value, &branch);
     return branch;
-}
-
-rapidjson::Value SchemaRun::Count(std::uint64_t count) const {
-    return Value(count);
 }
 
 rapidjson::Value SchemaRun::Copy(const Value& value) {

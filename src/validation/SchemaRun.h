@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
 #include <rapidjson/document.h>
 
 #include "validation/SchemaNode.h"
+#include "validation/SchemaValidator.h"
 
 /// One validation pass over a document, with the scratch state that passes
 /// reuse: the path to the current value, the property flags of the objects
@@ -50,6 +52,10 @@ private:
     int CheckMultipleOf(const SchemaNode& node, const Value& value, Value* report);
     int CheckModular(const SchemaNode& node, const Value& value, Value* report);
     int CheckString(const SchemaNode& node, const Value& value, Value* report);
+    int CheckUnique(const SchemaNode& node, const Value& array, rapidjson::SizeType index,
+                    std::unordered_multimap<std::size_t, rapidjson::SizeType>& hashes, Value* report);
+    int CheckCount(const SchemaNode& node, std::uint64_t count, const Value* text, const SchemaCount& minimum,
+                   ValidateErrorCode tooFew, const SchemaCount& maximum, ValidateErrorCode tooMany, Value* report);
     int CheckArray(const SchemaNode& node, const Value& value, Value* report);
     int CheckElement(const SchemaNode& node, const Value& array, rapidjson::SizeType index, Value* report);
     int CheckObject(const SchemaNode& node, const Value& value, Value* report);
@@ -64,7 +70,6 @@ private:
 
     bool Valid(int schema, const Value& value) { return Check(schema, value, nullptr) == 0; }
     Value BranchReport(int schema, const Value& value);
-    Value Count(std::uint64_t count) const;
     Value Copy(const Value& value);
     Value Text(std::string_view text);
     int Fail(const SchemaNode& node, int code, Value& entry, Value* report);
