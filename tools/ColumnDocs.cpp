@@ -205,6 +205,16 @@ std::string DefaultText(const Value& property) {
     return value->IsArray() ? Composition(*value) : Code(Scalar(*value));
 }
 
+// The property's description, followed by what its allowed values mean.
+std::string MeaningText(const Value& property, const Value& checked) {
+    std::string text = StringOf(property, "description");
+    const std::string values = StringOf(checked, "description_enum");
+    if (!values.empty()) {
+        text += (text.empty() ? "" : " ") + values + ".";
+    }
+    return text;
+}
+
 bool IsRequired(const Value& object, const std::string& name) {
     const Value* required = Find(object, "required");
     if (required == nullptr || !required->IsArray()) {
@@ -277,9 +287,13 @@ void Level(const std::string& heading, const rapidjson::Document& root, const st
         const Value& checked = Checked(property, root);
         out << "| " << Code(name) << " | " << Cell(ColumnText(name, property)) << " | " << TypeText(property)
             << " | " << Cell(ValuesText(property, checked, IsRequired(*object, name))) << " | "
-            << Cell(DefaultText(property)) << " | " << Cell(StringOf(property, "description")) << " |\n";
+            << Cell(DefaultText(property)) << " | " << Cell(MeaningText(property, checked)) << " |\n";
     }
-    ObjectRules(*object, root, out);
+    std::ostringstream rules;
+    ObjectRules(*object, root, rules);
+    if (!rules.str().empty()) {
+        out << "\n" << rules.str();
+    }
 }
 
 std::string OutputText(const std::string& name, const rapidjson::Document& schema) {

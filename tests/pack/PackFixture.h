@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "SheetSource.h"
+#include "support/RunProgram.h"
+
+// The example plant and the schema pack as the pack tests use them: the
+// example's sheet sources, and a working folder in which the converter runs
+// with its default folders ("schemas" beside it, output into "etc").
+namespace pack {
+
+/// Absolute path of `relative` inside the repository.
+std::string SourcePath(const std::string& relative);
+
+/// The example's sheet sources in workbook order (Devices, Signals, DataExport).
+std::vector<tools::SheetSource> ExampleSheets();
+
+/// The sources of the example's workbook file, in the order `make example` uses.
+std::vector<std::string> ExampleSheetPaths();
+
+/// A temporary folder holding a copy of the schema pack as "schemas" and the
+/// workbook "plant.xlsx" built from `sheets`.
+class PlantFolder {
+public:
+    explicit PlantFolder(const std::vector<tools::SheetSource>& sheets);
+
+    /// Runs the converter in the folder with "-t 0 -i plant.xlsx" and the
+    /// default schemas and output folders.
+    support::ProgramResult Convert() const;
+    /// Absolute path of the folder.
+    const std::string& Path() const;
+
+private:
+    support::TempFolder folder_;
+};
+
+/// Paths relative to `root` of every regular file below it, sorted, with "/"
+/// between folder names.
+std::vector<std::string> FilesUnder(const std::string& root);
+
+/// The lines of `text`, without their line ends; a last line without one counts.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace pack
