@@ -1,6 +1,11 @@
 # Thin wrapper over CMake for the README's commands.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+# Seconds each fuzz target runs in make fuzz, and the targets it runs.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= xlsx pdu expression conversion
+FUZZ_PACKAGES = clang-14 libclang-rt-14-dev
 JOBS ?= $(shell nproc)
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole program and
@@ -10,7 +15,7 @@ SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanit
 export ASAN_OPTIONS ?= detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:exitcode=86
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1:exitcode=86
 
-.PHONY: deps configure build test test-sanitize run example docs golden clean
+.PHONY: deps configure build test test-sanitize fuzz fuzz-seeds run example docs golden clean
 
 deps:
 	./scripts/install-deps.sh
@@ -53,5 +58,30 @@ golden: build
 		> tests/pack/golden/stdout.txt
 	rm -rf tests/pack/golden/tree/phub
 
+# Each target starts from its seed corpus in fuzz/corpus/<target> and keeps
+# what it finds in $(FUZZ_DIR)/corpus/<target>; an input that finds a fault is
+# saved as $(FUZZ_DIR)/artifacts/<target>-crash-... (or leak-, timeout-, oom-)
+# and ends the run. A fault found becomes a file of fuzz/regressions/<target>,
+# which CTest replays.
+fuzz:
+	EXTRA_PACKAGES="$(FUZZ_PACKAGES)" ./scripts/install-deps.sh
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+	    -DTARVEL_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	mkdir -p $(FUZZ_DIR)/artifacts
+	for target in $(FUZZ_TARGETS); do \
+	    mkdir -p $(FUZZ_DIR)/corpus/$$target && \
+	    $(FUZZ_DIR)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	        -close_fd_mask=1 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$target- \
+	        $(FUZZ_DIR)/corpus/$$target fuzz/corpus/$$target || exit 1; \
+	done
+
+# Rewrites the reader target's seed workbooks from the conversion corpus.
+fuzz-seeds: build
+	mkdir -p fuzz/corpus/xlsx
+	for seed in fuzz/corpus/conversion/*.txt; do \
+	    $(BUILD_DIR)/fuzz/fuzz_pack $$seed fuzz/corpus/xlsx/$$(basename $$seed .txt).xlsx || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

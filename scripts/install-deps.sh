@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the benchmarks need.
-# Idempotent: asks apt-get only for what is missing, and refreshes the package
-# lists only when something is missing. Uses sudo when not run as root.
+# EXTRA_PACKAGES names more packages to ensure (make fuzz adds the clang
+# compiler and its sanitizer runtimes). Idempotent: asks apt-get only for
+# what is missing, and refreshes the package lists only when something is
+# missing. Uses sudo when not run as root.
 set -eu
 
 PACKAGES="g++ cmake make pkg-config
