@@ -4,7 +4,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 # Seconds each fuzz target runs in make fuzz, and the targets it runs.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= xlsx pdu expression conversion
+FUZZ_TARGETS ?= xlsx schema pdu expression conversion
 FUZZ_PACKAGES = clang-14 libclang-rt-14-dev
 JOBS ?= $(shell nproc)
 

@@ -26,7 +26,7 @@ void NumberFailureCheck(const std::exception& failure) {
 }  // namespace
 
 // A whole run of the program's steps on a fuzzed workbook (text sections
-// packed into a zip, see WorkbookPack) with the schema pack, writing into a
+// packed into a zip, see WorkbookPack) with the schema pack of schemas/, writing into a
 // scratch output folder.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string book = fuzz::ScratchFolderGet() + "/book.xlsx";
