@@ -1,19 +1,26 @@
-// Broken variants of the example plant: one cell of its sheet sources
-// changed, each giving exactly its messages and exit status 1, with nothing
+// Broken variants of the example plant: a cell of its sheet sources changed
+// (or a few), each giving exactly its messages and exit status 1, with nothing
 // written. Progress lines ("Found ...", "Device: ... found.") are left out of
 // the comparison; every other line of standard output is compared.
+#include <algorithm>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "PackFixture.h"
 
 namespace {
 
-struct Variant {
-    const char* title;
+struct Change {
     const char* sheet;   // sheet whose cell changes
     const char* row;     // the row's device alias, "device/signal" in Signals, "" for the header row
     const char* column;  // header of the changed cell
-    const char* text;    // its new text
+    const char* text;    // its new text, empty for no value
+};
+
+struct Variant {
+    const char* title;
+    std::vector<Change> changes;
     std::vector<std::string> lines;
 };
 
@@ -24,22 +31,29 @@ std::string RowKey(const tools::SheetSource& sheet, std::size_t row) {
     return sheet.name == "Signals" ? device + "/" + cells.at(sheet.ColumnGet("signal_alias")) : device;
 }
 
-std::vector<tools::SheetSource> Changed(const Variant& variant) {
-    std::vector<tools::SheetSource> sheets = pack::ExampleSheets();
+void Apply(const Change& change, std::vector<tools::SheetSource>& sheets) {
     for (tools::SheetSource& sheet : sheets) {
-        if (sheet.name != variant.sheet) {
+        if (sheet.name != change.sheet) {
             continue;
         }
-        const std::size_t column = sheet.ColumnGet(variant.column);
+        const std::size_t column = sheet.ColumnGet(change.column);
         for (std::size_t row = 0; row < sheet.rows.size(); ++row) {
-            if (std::string(variant.row).empty() ? row == 0 : row > 0 && RowKey(sheet, row) == variant.row) {
+            if (std::string(change.row).empty() ? row == 0 : row > 0 && RowKey(sheet, row) == change.row) {
                 sheet.rows[row].resize(std::max(sheet.rows[row].size(), column + 1));
-                sheet.rows[row][column] = variant.text;
-                return sheets;
+                sheet.rows[row][column] = change.text;
+                return;
             }
         }
     }
-    throw std::runtime_error(std::string("no row ") + variant.row + " in " + variant.sheet);
+    throw std::runtime_error(std::string("no row ") + change.row + " in " + change.sheet);
+}
+
+std::vector<tools::SheetSource> Changed(const Variant& variant) {
+    std::vector<tools::SheetSource> sheets = pack::ExampleSheets();
+    for (const Change& change : variant.changes) {
+        Apply(change, sheets);
+    }
+    return sheets;
 }
 
 bool IsProgress(const std::string& line) {
@@ -71,53 +85,63 @@ TEST_P(PackVariant, GivesItsMessagesAndWritesNothing) {
 }
 
 const Variant kVariants[] = {
-    {"BadIpAddress", "Devices", "plc_1", "ip", "192.168.10.256",
+    {"BadIpAddress", {{"Devices", "plc_1", "ip", "192.168.10.256"}},
      {"Pattern error. In link: 192.168.10.256:502. In column: ip. Formed value: 192.168.10.256. An IPv4 address is "
       "four numbers from 0 to 255 separated by dots. Correct input value examples: 192.168.10.20, 10.0.0.1. ",
       kFailed, "Json validation failed. Terminating..."}},
-    {"PortOutOfRange", "Devices", "dcc_dnp3", "port", "70000",
+    {"PortOutOfRange", {{"Devices", "dcc_dnp3", "port", "70000"}},
      {"Maximum error. In device: dcc_dnp3. In column: port. Provided value: 70000. Expected input  <= 65535",
       kFailed, "Json validation failed. Terminating..."}},
-    {"PeriodNotDividingAMinute", "Devices", "historian", "export_period_s", "7",
+    {"PeriodNotDividingAMinute", {{"Devices", "historian", "export_period_s", "7"}},
      {"Dependency error. In device: historian. In column: export_period_s. Provided value:  7. The export period "
       "must divide a minute (1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60 seconds) so that records fall on the same "
       "seconds every minute. ",
       kFailed, "Json validation failed. Terminating..."}},
-    {"MissingRequiredColumn", "Signals", "", "ioa", "",
+    {"MissingRequiredColumn", {{"Signals", "", "ioa", ""}},
      {"Required error. In device: scada_104. In signal: lt_101. Missing input values:  ioa. ", kFailed,
       "Json validation failed. Terminating..."}},
-    {"TwoProtocolsOnOneSerialPort", "Devices", "vfd_2", "device", "/dev/ttyS2",
+    {"TwoProtocolsOnOneSerialPort", {{"Devices", "vfd_2", "device", "/dev/ttyS2"}},
      {"It is advised not to use two different protocols on the same port to avoid packet collisions" + kFailed,
       "Port: /dev/ttyS2 is in use by: IEC 60870-5-101 master and Modbus serial master"}},
-    {"DuplicateSignalAlias", "Signals", "plc_1/lt_102", "signal_alias", "lt_101",
+    {"DuplicateSignalAlias", {{"Signals", "plc_1/lt_102", "signal_alias", "lt_101"}},
      {kFailed, "Unique error. In row - 3. Not unique - signal_alias."}},
-    {"RequestWithALetter", "Signals", "plc_1/lt_101", "job_todo", "3;O;16",
+    {"RequestWithALetter", {{"Signals", "plc_1/lt_101", "job_todo", "3;O;16"}},
      {"Invalid character in: 3;O;16 for job_todo in job for lt_101", kFailed,
       "Error in schema - schemas/modbus-tcp-master.json."}},
-    {"RequestWithAnUnknownFunction", "Signals", "plc_1/lt_101", "job_todo", "7;0;16",
+    {"RequestWithAnUnknownFunction", {{"Signals", "plc_1/lt_101", "job_todo", "7;0;16"}},
      {"Pattern error. In link: 192.168.10.20:502. In device: plc_1. In column: job_todo. Formed value: "
       "07|00|00|00|10. A request is function;start address;quantity: function 1 or 2 reads 1 to 2000 bits, 3 or 4 "
       "reads 1 to 125 registers, 15 writes 1 to 1968 coils, 16 writes 1 to 123 registers; the start address is 0 "
       "to 65535. Correct input value examples: 3;100;2, 4;0;60, 1;0;16, 16;300;1. ",
       kFailed, "Json validation failed. Terminating..."}},
-    {"UnknownProtocol", "Devices", "meter_2", "protocol", "Modbus TPC master",
+    {"UnknownProtocol", {{"Devices", "meter_2", "protocol", "Modbus TPC master"}},
      {"Enumerator error. In excel row: 4. In device: meter_2. The protocol column names the gateway driver of the "
       "device (letter case does not matter). In column: protocol. Provided value: modbus tpc master. Enum value "
       "has to be one of: modbus tcp master, modbus serial master, iec 60870-5-104 slave, iec 60870-5-101 master, "
       "dnp3 slave, iec 61850 client, data export, virtual. ",
       kFailed, "Failed to validate base document."}},
-    {"OutstationOnTcpAndSerial", "Devices", "dcc_dnp3", "device", "/dev/ttyS4",
+    {"SerialOutstationWithoutLineSettings", {{"Devices", "dcc_dnp3", "device", "/dev/ttyS4"}},
      {"Dependency error. In device: dcc_dnp3. Provided value - device. Required values:  baud_rate, parity. ",
       kFailed, "Json validation failed. Terminating..."}},
-    {"VariationOutsideItsGroup", "Signals", "dcc_dnp3/meter_1_u_l1", "dnp3_variation", "7",
+    {"VariationOutsideItsGroup", {{"Signals", "dcc_dnp3/meter_1_u_l1", "dnp3_variation", "7"}},
      {"Enumerator error. In device: dcc_dnp3. In signal: meter_1_u_l1. Analog input variations: 1 32-bit with "
       "flag, 2 16-bit with flag, 3 32-bit without flag, 4 16-bit without flag, 5 single-precision float with flag, "
       "6 double-precision float with flag. In column: dnp3_variation. Provided value: 7. Enum value has to be one "
       "of: 1, 2, 3, 4, 5, 6. ",
       kFailed, "Json validation failed. Terminating..."}},
-    {"RtuFramingWithSevenDataBits", "Devices", "vfd_1", "data_bits", "7",
+    {"RtuFramingWithSevenDataBits", {{"Devices", "vfd_1", "data_bits", "7"}},
      {"Enumerator error. In link: /dev/ttyS1. RTU framing carries 8 data bits per character. In column: data_bits. "
       "Provided value: 7. Enum value has to be one of: 8. ",
+      kFailed, "Json validation failed. Terminating..."}},
+    {"TcpDeviceWithoutIp", {{"Devices", "meter_1", "ip", ""}},
+     {"Required error. In link: 192.168.10.20:502. In device: meter_1. Missing input values:  channel_name. ",
+      kFailed, "Json validation failed. Terminating..."}},
+    {"OutstationOnTcpAndOnASerialLine",
+     {{"Devices", "dcc_dnp3", "device", "/dev/ttyS4"},
+      {"Devices", "dcc_dnp3", "baud_rate", "9600"},
+      {"Devices", "dcc_dnp3", "parity", "N"}},
+     {"Multiple oneOf passed error. In device: dcc_dnp3. In column: devices. An outstation runs either over TCP "
+      "(ip) or over a serial line (device), not both. ",
       kFailed, "Json validation failed. Terminating..."}},
 };
 
