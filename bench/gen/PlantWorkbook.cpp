@@ -24,7 +24,7 @@ const std::vector<std::string> kSignalTitles = {
     "Object_Reference", "DA_FC",     "CTL_Model",          "Multiply",            "Add",
     "Bit_Select",   "Min_Value",     "Max_Value",          "Enable",              "Log",
     "Log_Size",     "Suppression_Values", "Suppression_Time_ms", "Math_Expression", "Source_Device_Alias",
-    "Source_Signal_Alias"};
+    "Source_Signal_Alias", "Unit",   "Cabinet",            "Description"};
 
 const std::vector<std::string> kExportTitles = {"Device_Alias",        "Signal_Alias", "Source_Device_Alias",
                                                 "Source_Signal_Alias", "Aggregation",  "Decimals"};
@@ -313,7 +313,9 @@ void PlantWorkbook::DataExportWrite(lxw_workbook* workbook) const {
 }
 
 // The cells every signal row has: aliases, a name (every eighth one a formula
-// with its cached text), an enable flag and an events-log number now and then.
+// with its cached text), the engineering unit, cabinet and description that
+// plant sheets carry for people, an enable flag and an events-log number now
+// and then.
 void PlantWorkbook::CommonCellsWrite(SheetWriter& sheet, const Device& device, const std::string& signal,
                                      int k) const {
     sheet.Text("device_alias", device.alias);
@@ -325,6 +327,11 @@ void PlantWorkbook::CommonCellsWrite(SheetWriter& sheet, const Device& device, c
     } else {
         sheet.Text("signal_name", "Signal " + std::to_string(k) + " of " + device.alias);
     }
+    static const char* const units[] = {"kW", "kvar", "A", "V", "Hz", "\xC2\xB0" "C", "bar", "%"};
+    sheet.Text("unit", units[k % 8]);
+    sheet.Text("cabinet", "+" + std::string(1, static_cast<char>('A' + device.number % 26)) + Padded(k / 100, 2));
+    sheet.Text("description", "Field signal " + std::to_string(k) + " of " + ProtocolText(device.kind) + " device " +
+                                  device.alias + ", see drawing " + Padded(device.number * 1000 + k, 7));
     if (k % 10 == 3) {
         sheet.Number("enable", 1);
     }
