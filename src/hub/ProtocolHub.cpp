@@ -274,7 +274,7 @@ void ProtocolHub::AssignSignals() {
         }
         tag_engine_.SignalAdd(row);
         LogAdd(entry);
-        uci_.SignalAdd(row);
+        uci_.SignalAdd(std::move(row));  // the last receiver: the row is not read again
     }
 }
 

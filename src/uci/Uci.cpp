@@ -27,14 +27,24 @@ void Uci::DeviceAdd(const RowMap& row) {
 }
 
 void Uci::SignalAdd(const RowMap& row) {
+    if (DeviceUci* device = DeviceFind(row)) {
+        device->AddSignal(row);
+    }
+}
+
+void Uci::SignalAdd(RowMap&& row) {
+    if (DeviceUci* device = DeviceFind(row)) {
+        device->AddSignal(std::move(row));
+    }
+}
+
+DeviceUci* Uci::DeviceFind(const RowMap& row) {
     const std::string* alias = ValueFind(row, "device_alias");
     if (alias == nullptr) {
-        return;
+        return nullptr;
     }
     const auto device = first_device_index_.find(*alias);
-    if (device != first_device_index_.end()) {
-        devices_[device->second].AddSignal(row);
-    }
+    return device == first_device_index_.end() ? nullptr : &devices_[device->second];
 }
 
 void Uci::UciWrite(const std::string& folder, const std::string& sourceName) const {
@@ -43,12 +53,28 @@ void Uci::UciWrite(const std::string& folder, const std::string& sourceName) con
     if (!file) {
         throw std::runtime_error("Failed to write file - " + path + ".");
     }
-    file << "config conf_name 'phub_config'\n"
-         << "\toption file_name " << QuoteValue(sourceName) << "\n"
-         << "\toption excel_util_version " << QuoteValue(FormUtilityVersion()) << "\n\n";
+    // The text is gathered in blocks and written one block at a time.
+    constexpr std::size_t kBlock = 1 << 20;
+    std::string text;
+    text.reserve(2 * kBlock);
+    text += "config conf_name 'phub_config'\n\toption file_name ";
+    QuoteAppend(text, sourceName);
+    text += "\n\toption excel_util_version ";
+    QuoteAppend(text, FormUtilityVersion());
+    text += "\n\n";
     for (const DeviceUci& device : devices_) {
-        DeviceWrite(file, device);
+        if (!DeviceAppend(text, device)) {
+            continue;
+        }
+        for (const RowMap& signal : device.GetSignals()) {
+            if (text.size() >= kBlock) {
+                file.write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.clear();
+            }
+            SignalAppend(text, signal);
+        }
     }
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
     if (file.fail()) {
         throw std::runtime_error("Failed to write file - " + path + ".");
@@ -56,30 +82,42 @@ void Uci::UciWrite(const std::string& folder, const std::string& sourceName) con
     std::cout << "Generated " << uci_name_ << " file." << std::endl;
 }
 
-void Uci::DeviceWrite(std::ostream& stream, const DeviceUci& device) const {
+// A device without an alias is left out together with its signals.
+bool Uci::DeviceAppend(std::string& text, const DeviceUci& device) {
     const std::string* alias = ValueFind(device.GetDevice(), "device_alias");
     if (alias == nullptr) {
-        return;
+        return false;
     }
-    stream << "config device '" << ConfigString(*alias) << "'\n";
-    MapWrite(stream, device.GetDevice());
-    for (const RowMap& signal : device.GetSignals()) {
-        SignalWrite(stream, signal);
-    }
+    text += "config device '";
+    text += ConfigString(*alias);
+    text += "'\n";
+    MapAppend(text, device.GetDevice());
+    return true;
 }
 
-void Uci::SignalWrite(std::ostream& stream, const RowMap& signal) {
+void Uci::SignalAppend(std::string& text, const RowMap& signal) {
     const std::string* deviceAlias = ValueFind(signal, "device_alias");
     const std::string* signalAlias = ValueFind(signal, "signal_alias");
     if (deviceAlias == nullptr || signalAlias == nullptr) {
         return;
     }
-    const std::string topic = "tag/" + *deviceAlias + "/" + *signalAlias + "/";
-    stream << "config signal '" << ConfigString(*deviceAlias) << "_" << ConfigString(*signalAlias) << "'\n"
-           << "\toption output_topic " << QuoteValue(topic + "out") << "\n"
-           << "\toption raw_output_topic " << QuoteValue(topic + "rout") << "\n"
-           << "\toption input_topic " << QuoteValue(topic + "in") << "\n";
-    MapWrite(stream, signal);
+    text += "config signal '";
+    text += ConfigString(*deviceAlias);
+    text += '_';
+    text += ConfigString(*signalAlias);
+    text += "'\n";
+    static const char* const kTopics[][2] = {
+        {"\toption output_topic ", "out"}, {"\toption raw_output_topic ", "rout"}, {"\toption input_topic ", "in"}};
+    std::string topic = "tag/" + *deviceAlias + "/" + *signalAlias + "/";
+    const std::size_t base = topic.size();
+    for (const auto& [option, suffix] : kTopics) {
+        topic.resize(base);
+        topic += suffix;
+        text += option;
+        QuoteAppend(text, topic);
+        text += '\n';
+    }
+    MapAppend(text, signal);
 }
 
 std::string Uci::FormUtilityVersion() {
@@ -98,21 +136,30 @@ std::string Uci::ConfigString(const std::string& text) {
 }
 
 void Uci::MapWrite(std::ostream& stream, const RowMap& row) {
-    for (const auto& [key, value] : row) {
-        stream << "\toption " << key << " " << QuoteValue(value) << "\n";
-    }
-    stream << "\n";
+    std::string text;
+    MapAppend(text, row);
+    stream << text;
 }
 
-std::string Uci::QuoteValue(const std::string& value) {
-    std::string quoted = "'";
-    for (const char c : value) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
+void Uci::MapAppend(std::string& text, const RowMap& row) {
+    for (const auto& [key, value] : row) {
+        text += "\toption ";
+        text += key;
+        text += ' ';
+        QuoteAppend(text, value);
+        text += '\n';
     }
-    quoted += "'";
-    return quoted;
+    text += '\n';
+}
+
+void Uci::QuoteAppend(std::string& text, const std::string& value) {
+    text += '\'';
+    std::size_t done = 0;
+    for (std::size_t quote = value.find('\''); quote != std::string::npos; quote = value.find('\'', done)) {
+        text.append(value, done, quote - done);
+        text += "'\\''";
+        done = quote + 1;
+    }
+    text.append(value, done, std::string::npos);
+    text += '\'';
 }

@@ -21,6 +21,9 @@ public:
     /// Attaches a copy of `row` to the first device whose alias equals the
     /// row's "device_alias"; drops the row when there is none.
     void SignalAdd(const RowMap& row);
+    /// The same, taking over `row` instead of copying it (for a caller that
+    /// has no further use for the row).
+    void SignalAdd(RowMap&& row);
     /// Writes the file `folder` + name (folder ends with its separator) with
     /// `sourceName` in its header, then prints "Generated <name> file.".
     /// Throws std::runtime_error "Failed to write file - <path>." when the
@@ -36,11 +39,13 @@ public:
     static void MapWrite(std::ostream& stream, const RowMap& row);
 
 private:
-    /// `value` between single quotes, each quote inside written as '\'' so
-    /// that a UCI parser reads back exactly `value`.
-    static std::string QuoteValue(const std::string& value);
-    void DeviceWrite(std::ostream& stream, const DeviceUci& device) const;
-    static void SignalWrite(std::ostream& stream, const RowMap& signal);
+    /// Appends `value` between single quotes, each quote inside written as
+    /// '\'' so that a UCI parser reads back exactly `value`.
+    static void QuoteAppend(std::string& text, const std::string& value);
+    static void MapAppend(std::string& text, const RowMap& row);
+    static bool DeviceAppend(std::string& text, const DeviceUci& device);
+    static void SignalAppend(std::string& text, const RowMap& signal);
+    DeviceUci* DeviceFind(const RowMap& row);
 
     std::vector<DeviceUci> devices_;
     std::string uci_name_;
