@@ -19,7 +19,9 @@ TEST(PackExample, ConvertsToTheGoldenTree) {
     const support::ProgramResult run = plant.Convert();
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, support::ReadFile(pack::SourcePath(kGolden + "stdout.txt")));
+    // After a deliberate change of the example, the schemas or the output,
+    // `make golden` regenerates the expected tree.
+    EXPECT_EQ(run.out, support::ReadFile(pack::SourcePath(kGolden + "stdout.txt"))) << "see make golden";
 
     const std::string output = plant.Path() + "/etc/";
     std::vector<std::string> written = pack::FilesUnder(output);
@@ -34,7 +36,7 @@ TEST(PackExample, ConvertsToTheGoldenTree) {
     for (const std::string& file : golden) {
         if (std::find(written.begin(), written.end(), file) != written.end()) {
             EXPECT_EQ(support::ReadFile(output + file), support::ReadFile(pack::SourcePath(kGolden + "tree/" + file)))
-                << file;
+                << file << ": see make golden";
         }
     }
 }

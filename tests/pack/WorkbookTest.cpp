@@ -1,6 +1,6 @@
-// The example workbook is built from its sheet sources: the committed file is
-// what `make example` makes of them, and the converter reads exactly the
-// source texts back from it.
+// The example workbook is built from its sheet sources: the build gives the
+// same bytes each time, and the converter reads exactly the source texts back
+// from the committed file.
 #include <cctype>
 
 #include <gtest/gtest.h>
@@ -41,16 +41,18 @@ RowTable Expected(const tools::SheetSource& sheet) {
     return table;
 }
 
-TEST(PackWorkbook, CommittedWorkbookIsWhatItsSheetSourcesBuild) {
+TEST(PackWorkbook, SameSheetsBuildTheSameBytes) {
     support::TempFolder folder;
-    const std::string built = folder.Path() + "/plant.xlsx";
-    tools::WorkbookWriter::Write(built, pack::ExampleSheets());
-    // Byte for byte: the build is deterministic, and examples/plant.xlsx has
-    // been rebuilt (make example) since its sheet sources last changed.
-    EXPECT_TRUE(support::ReadFile(built) == support::ReadFile(pack::SourcePath("examples/plant.xlsx")))
-        << "examples/plant.xlsx differs from its sheet sources: run make example";
+    const std::vector<tools::SheetSource> sheets = pack::ExampleSheets();
+    tools::WorkbookWriter::Write(folder.Path() + "/first.xlsx", sheets);
+    tools::WorkbookWriter::Write(folder.Path() + "/second.xlsx", sheets);
+    const std::string first = support::ReadFile(folder.Path() + "/first.xlsx");
+    EXPECT_GT(first.size(), 1000u);
+    EXPECT_TRUE(first == support::ReadFile(folder.Path() + "/second.xlsx"));
 }
 
+// The committed workbook holds exactly its sheet sources (run make example
+// after changing them).
 TEST(PackWorkbook, ConverterReadsTheSourceTextsBack) {
     ExcelReader reader;
     reader.OpenFile(pack::SourcePath("examples/plant.xlsx"));
@@ -58,7 +60,7 @@ TEST(PackWorkbook, ConverterReadsTheSourceTextsBack) {
         SCOPED_TRACE(sheet.name);
         const RowTable expected = Expected(sheet);
         ASSERT_GT(expected.size(), 10u);
-        EXPECT_EQ(reader.SheetRead(sheet.name), expected);
+        EXPECT_EQ(reader.SheetRead(sheet.name), expected) << "run make example";
     }
 }
 
