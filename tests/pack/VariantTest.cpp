@@ -133,6 +133,8 @@ const Variant kVariants[] = {
      {"Enumerator error. In link: /dev/ttyS1. RTU framing carries 8 data bits per character. In column: data_bits. "
       "Provided value: 7. Enum value has to be one of: 8. ",
       kFailed, "Json validation failed. Terminating..."}},
+    {"EventsLogNumberOutsideThePack", {{"Signals", "plc_1/filter_1_fault", "log", "5"}},
+     {kFailed, "In row - 15. Event log number - 5 is unsupported."}},
     {"TcpDeviceWithoutIp", {{"Devices", "meter_1", "ip", ""}},
      {"Required error. In link: 192.168.10.20:502. In device: meter_1. Missing input values:  channel_name. ",
       kFailed, "Json validation failed. Terminating..."}},
