@@ -255,8 +255,8 @@ void ObjectRules(const Value& object, const rapidjson::Document& root, std::ostr
         if (const Value* properties = Find(branch, "properties")) {
             for (const auto& member : properties->GetObject()) {
                 if (const Value* values = Find(member.value, "enum")) {
-                    Append(conditions, Code(member.name.GetString()) + " " +
-                                           (values->Size() == 1 ? JoinCode(*values, "") : "one of " + JoinCode(*values, ", ")));
+                    conditions += (conditions.empty() ? "" : " and ") + Code(member.name.GetString()) + " " +
+                                  (values->Size() == 1 ? JoinCode(*values, "") : "one of " + JoinCode(*values, ", "));
                 }
             }
         }
