@@ -4,7 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -83,7 +83,7 @@ std::string Search(const rapidjson::Value& value, const std::string& key, bool n
     }
     if (value.IsArray()) {
         for (const auto& element : value.GetArray()) {
-            std::string found = Search(element, key, false);
+            std::string found = Search(element, key, key.empty());  // elements are found under the empty name
             if (!found.empty()) {
                 return found;
             }
@@ -175,10 +175,14 @@ rapidjson::Document Protocol::JSONRead(const std::string& path) {
     if (!in.is_open()) {
         throw std::runtime_error("JSON file " + path + " not found.");
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Copying the buffer turns a read failure (a folder opens but cannot be read)
+    // into a failed text instead of letting the file buffer's exception escape.
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string content = text.str();
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || in.bad()) {
+    document.Parse(content.data(), content.size());
+    if (document.HasParseError() || text.fail()) {
         throw std::runtime_error("JSON file" + path + " is incorrect");
     }
     return document;

@@ -20,11 +20,13 @@ protected:
 };
 
 TEST_F(ProtocolTest, JSONReadReportsMissingAndIncorrectFiles) {
+    boost::filesystem::create_directory(folder_.Path() + "/folder.json");
     const struct {
         const char* what;
         const char* content;  // null: no file at all
     } cases[] = {
         {"missing", nullptr},
+        {"folder", ""},  // opens, but cannot be read
         {"empty", ""},
         {"blanks only", "  \n"},
         {"two texts", "{} {}"},
@@ -35,7 +37,7 @@ TEST_F(ProtocolTest, JSONReadReportsMissingAndIncorrectFiles) {
     };
     for (const auto& c : cases) {
         const std::string path = folder_.Path() + "/" + c.what + ".json";
-        if (c.content != nullptr) {
+        if (c.content != nullptr && !boost::filesystem::is_directory(path)) {
             support::WriteTextFile(path, c.content);
         }
         const std::string expected =
@@ -143,8 +145,9 @@ TEST(ProtocolQueryTest, FindInDocumentReturnsTheFirstNonEmptyStringOrNumberDepth
     // The name `value` was found under counts: a scalar found as the key is the result.
     EXPECT_EQ(Protocol::FindInDocument(document["name"], "name", "name"), "top");
     EXPECT_EQ(Protocol::FindInDocument(document["name"], "name", ""), "");
-    // Array elements have no name of their own.
+    // Array elements have no name of their own, so only the empty key finds them.
     EXPECT_EQ(Protocol::FindInDocument(Parse(R"({"key": ["a", "b"]})"), "key", ""), "");
+    EXPECT_EQ(Protocol::FindInDocument(Parse(R"({"key": [true, "", "a", "b"]})"), "", ""), "a");
 }
 
 TEST(ProtocolQueryTest, ObjectValueAsStringGivesTheTextOfScalars) {
