@@ -69,10 +69,15 @@ TEST_F(ValueBuildingTest, CreateObjectFollowsEveryAnnotation) {
         {"default empty string", R"({"n": {"default": ""}})", {}, "{}", ""},
         {"array default composed", R"({"id": {"default": ["dev_", "#address"]}})", {{"address", "5"}},
          R"({"id":"dev_5"})", ""},
+        // an array default's references resolve under the default itself, not beside it
+        {"array default reference", R"({"address": {"default": "9"}, "id": {"default": ["x", 1.5, "#address", 2.5]}})",
+         {}, R"({"address":"9"})", "Unrecognized rule type, skipping... Path: " + kPath + "/id/default\n"},
         // rules
         {"rules", R"({"id": {"rules": ["ied_", "#address", "-", 7]}})", {{"address", "12"}},
          R"({"id":"ied_12-7"})", ""},
         {"rules with empty reference", R"({"id": {"rules": ["ied_", "#address", "-", 7]}})", {}, "{}", ""},
+        {"warnings stop at an empty reference", R"({"id": {"rules": [1.5, "#address", true]}})", {}, "{}",
+         kRulesWarning},
         {"rules replace the cell", R"({"id": {"rules": ["lit"], "default": "d"}})", {{"id", "cell"}},
          R"({"id":"lit"})", ""},
         {"reference default and alias", R"({"address": {"default": "3"}, "port": {"alias": "p"},

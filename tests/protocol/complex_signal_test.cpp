@@ -167,6 +167,34 @@ TEST_F(ComplexJobsTest, RowsOfUnknownDevicesOrWithoutDeviceAliasAreIgnored) {
     EXPECT_EQ(Json(Jobs(0, 0)), "[]");
 }
 
+TEST_F(ComplexTest, AnEnableThatFindsNoIntegerWaitsForTheNextJob) {
+    auto complex = Make(R"({"properties": {"links": {"items": {"properties": {
+        "channel_name": {"type": "string"},
+        "devices": {"type": "array", "items": {"properties": {
+            "device_alias": {"type": "string"},
+            "jobs": {"type": "array", "items": {"properties": {
+                "job_todo": {"type": "string"},
+                "enable": {"type": "integer"},
+                "tags": {"type": "array", "items": {"properties": {}}}
+            }}}
+        }}}
+    }}}}})");
+    RowMap device{{"channel_name", "A"}, {"device_alias", "D1"}};
+    complex->DeviceAdd(device);
+    RowMap rows[] = {
+        {{"device_alias", "D1"}, {"job_todo", "1;1"}},                                         // no "enable" member
+        {{"device_alias", "D1"}, {"job_todo", "1;1"}, {"tag_job_todo", "1"}, {"enable", "3"}},  // nothing to raise
+        {{"device_alias", "D1"}, {"job_todo", "1;2"}, {"enable", "0"}},                         // takes the 3
+        {{"device_alias", "D1"}, {"job_todo", "1;3"}, {"enable", "0"}},                         // nothing pending
+    };
+    for (RowMap& row : rows) {
+        complex->SignalAdd(row);
+    }
+    EXPECT_EQ(Json(complex->DeviceArrayGet()[0]["devices"][0]["jobs"]),
+              R"([{"job_todo":"01|00|01","tags":[{}]},{"job_todo":"01|00|02","enable":3,"tags":[]},)"
+              R"({"job_todo":"01|00|03","enable":0,"tags":[]}])");
+}
+
 TEST_F(ComplexTest, AJobWhoseRequestIsNoStringNeverMatchesALaterRow) {
     auto complex = Make(R"({"properties": {"links": {"items": {"properties": {
         "channel_name": {"type": "string"},
