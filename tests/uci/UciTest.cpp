@@ -189,6 +189,23 @@ TEST_F(UciWriteTest, UnwritableFileFailsWithoutCompletionLine) {
     }
 }
 
+TEST(UciTest, MapWriteWritesEveryKeyInByteOrderThenTheClosingBlankLine) {
+    std::ostringstream stream;
+    stream << "before\n";
+    Uci::MapWrite(stream, {{"signal_alias", "s"}, {"empty", ""}, {"Upper", "U"}, {"device_alias", "d"}});
+    EXPECT_EQ(stream.str(),
+              "before\n"
+              "\toption Upper 'U'\n"
+              "\toption device_alias 'd'\n"
+              "\toption empty ''\n"
+              "\toption signal_alias 's'\n"
+              "\n");
+
+    std::ostringstream empty;
+    Uci::MapWrite(empty, {});
+    EXPECT_EQ(empty.str(), "\n");
+}
+
 TEST(UciTest, ConfigStringKeepsOnlyAsciiLettersDigitsAndUnderscore) {
     const struct {
         std::string text;
