@@ -5,6 +5,19 @@
 #include "excel/ExcelReader.h"
 #include "excel/ZipMember.h"
 
+namespace {
+
+// Every part is inflated while it is read, so a part that inflates without
+// end (a zip bomb) costs time, not memory: these bounds keep the time linear
+// in the file's size. Sheet XML compresses about ten to one; deflate reaches
+// a thousand to one only on repetitive filler.
+constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t{4} << 30;
+constexpr zip_uint64_t kMaxRatio = 100;
+// Parts up to this size are not held to the ratio.
+constexpr zip_uint64_t kRatioFreeBytes = zip_uint64_t{64} << 20;
+
+}  // namespace
+
 ZipArchive::ZipArchive(const std::string& path) {
     int error = 0;
     archive_ = zip_open(path.c_str(), ZIP_RDONLY, &error);
@@ -33,11 +46,26 @@ std::unique_ptr<ZipMember> ZipArchive::MemberOpen(const std::string& name) const
     if (index < 0) {
         return nullptr;
     }
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        (stat.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) != (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) {
+        throw DamagedWorkbookError("Cannot read " + name + ": " + zip_strerror(archive_) + ".");
+    }
+    if (stat.size > kMaxPartBytes) {
+        throw DamagedWorkbookError("Cannot read " + name + ": it inflates to " + std::to_string(stat.size) +
+                                   " bytes, more than " + std::to_string(kMaxPartBytes) + ".");
+    }
+    if (stat.size > kRatioFreeBytes && stat.size / kMaxRatio > stat.comp_size) {
+        throw DamagedWorkbookError("Cannot read " + name + ": it inflates to " + std::to_string(stat.size) +
+                                   " bytes, more than " + std::to_string(kMaxRatio) + " times its " +
+                                   std::to_string(stat.comp_size) + " compressed bytes.");
+    }
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (file == nullptr) {
         throw DamagedWorkbookError("Cannot read " + name + ": " + zip_strerror(archive_) + ".");
     }
-    return std::make_unique<ZipMember>(file, name);
+    return std::make_unique<ZipMember>(file, name, stat.size);
 }
 
 long long ZipArchive::IndexFind(const std::string& name) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 typedef struct zip_file zip_file_t;
@@ -8,16 +9,16 @@ typedef struct zip_file zip_file_t;
 /// One member of a ZipArchive, inflated piece by piece as it is read.
 class ZipMember {
 public:
-    /// Takes ownership of the open libzip file `file`; `name` is used in
-    /// damage texts.
-    ZipMember(zip_file_t* file, std::string name);
+    /// Takes ownership of the open libzip file `file`, which the archive says
+    /// inflates to `declaredSize` bytes; `name` is used in damage texts.
+    ZipMember(zip_file_t* file, std::string name, std::uint64_t declaredSize);
     ~ZipMember();
     ZipMember(const ZipMember&) = delete;
     ZipMember& operator=(const ZipMember&) = delete;
 
     /// Inflates up to `size` bytes into `buffer`; returns how many, 0 at the
     /// end. Throws DamagedWorkbookError when the data is corrupt (bad
-    /// compressed data, checksum mismatch).
+    /// compressed data, checksum mismatch) or inflates beyond its declared size.
     std::size_t Read(char* buffer, std::size_t size);
     /// The member's name in the archive.
     const std::string& NameGet() const;
@@ -25,4 +26,6 @@ public:
 private:
     zip_file_t* file_;
     std::string name_;
+    std::uint64_t declared_size_;
+    std::uint64_t inflated_ = 0;
 };

@@ -1,6 +1,8 @@
 // Damaged workbooks end with a failure that says what is wrong: never a
 // crash, a hang, or rows silently dropped.
 #include <algorithm>
+#include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -178,17 +180,56 @@ TEST_F(XlsxDamageTest, CorruptMemberData) {
     EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: CRC error.");
 }
 
-// A small archive member can inflate to gigabytes; the reader keeps a bounded
-// amount of it and fails instead of exhausting memory.
+// A part stored without compression, or compressed poorly, can still hold
+// one endless text or token; the reader keeps a bounded amount of it and
+// fails instead of exhausting memory.
 TEST_F(XlsxDamageTest, EndlessTextOrTokenIsDamage) {
     const std::string endless(65 * 1024 * 1024, 'a');
-    Open(WithRow(R"(<row r="2"><c r="A2" t="str"><v>)" + endless + "</v></c></row>"));
+    const auto store = support::ZipCompression::Store;
+    Open(WithRow(R"(<row r="2"><c r="A2" t="str"><v>)" + endless + "</v></c></row>"), store);
     EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Row text longer than 67108864 bytes at line 2.");
-    Open(WithRow(R"(<row r="2"><c r="A2" t=")" + endless + "\"/></row>"));
+    Open(WithRow(R"(<row r="2"><c r="A2" t=")" + endless + "\"/></row>"), store);
     EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. XML token longer than 67108864 bytes at line 2.");
-    Open(WithRow("", "<si><t>" + endless + "</t></si>"));
+    Open(WithRow("", "<si><t>" + endless + "</t></si>"), store);
     EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Shared string longer than 67108864 bytes in "
                          "xl/sharedStrings.xml at line 2.");
+}
+
+// A zip bomb: a small member that inflates a thousandfold, or one whose
+// archive entry declares less than it inflates to. It is refused before or
+// while it is inflated, so the read ends soon whatever the member holds.
+TEST_F(XlsxDamageTest, PartsThatInflateBeyondTheirBoundsAreDamage) {
+    // Valid XML, so that only the bound can end the read: 65 MiB of blanks.
+    const std::string rows = std::string(kHeader) + std::string(65 * 1024 * 1024, ' ');
+    Open(DataPackage(rows));
+    const std::string inflated = std::to_string(Worksheet(rows).size());
+    EXPECT_EQ(Failure().rfind("damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: it inflates to " +
+                                  inflated + " bytes, more than 100 times its ",
+                              0),
+              0u)
+        << Failure();
+
+    // The same member, stored, is within bounds.
+    Open(DataPackage(rows), support::ZipCompression::Store);
+    EXPECT_EQ(Failure(), "Failed to read any values in sheet - Data.");
+
+    // An entry whose declared size (in the local header and the central
+    // directory) is smaller than what its data inflates to.
+    Open(DataPackage(std::string(kHeader) + std::string(4096, ' ')));
+    std::string archive = support::ReadFile(path_);
+    const std::string part = kSheetPart;
+    for (const auto& [signature, sizeOffset, nameOffset] :
+         {std::tuple{std::string("PK\x03\x04"), 22u, 30u}, std::tuple{std::string("PK\x01\x02"), 24u, 46u}}) {
+        for (std::size_t at = archive.find(signature); at != std::string::npos; at = archive.find(signature, at + 1)) {
+            if (archive.compare(at + nameOffset, part.size(), part) == 0) {
+                archive.replace(at + sizeOffset, 4, std::string("\x64\x00\x00\x00", 4));  // 100 bytes
+            }
+        }
+    }
+    support::WriteTextFile(path_, archive);
+    reader_.OpenFile(path_);
+    EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: it inflates "
+                         "beyond its declared size of 100 bytes.");
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/RunProgram.h"
+#include "support/ZipBuilder.h"
+
+// Whole runs of the program on damaged inputs: a folder holding a copy of the
+// schema pack as "schemas" and the example plant as "book.xlsx", which a case
+// damages before the run; the run writes into "out".
+namespace reliability {
+
+/// One damaged input and the end of the run it must give.
+struct BadInput {
+    const char* name;
+    /// Damages the inputs in the folder (its path is passed).
+    std::function<void(const std::string&)> damage;
+    /// The exit status.
+    int status;
+    /// The end of standard output: its last lines, exactly.
+    std::string tail;
+};
+
+class BadInputTest : public ::testing::Test {
+protected:
+    /// Fills the folder with the pack and the example, removing all else.
+    void SetUp() override;
+
+    /// Runs "-t 0 -i book.xlsx -o out -s schemas" in the folder.
+    support::ProgramResult Run() const;
+    /// Refills the folder, damages it and runs `input`; checks its status, the tail of its output, that
+    /// nothing went to standard error and, for a failure, that no file at
+    /// all was written.
+    void Check(const BadInput& input);
+    /// The regular files below "out", relative to it, sorted.
+    std::vector<std::string> OutputFiles() const;
+
+    support::TempFolder folder_;
+};
+
+/// The last lines of a failed run: "Error in file - book.xlsx." and `text`.
+std::string Failure(const std::string& text);
+/// Replaces the schema file `name` of the folder's pack by `text`.
+void SchemaWrite(const std::string& folder, const std::string& name, const std::string& text);
+/// The schema file `name` of the pack as it ships.
+std::string PackSchema(const std::string& name);
+/// `schema` (a JSON object text) with `member` (a "name": value text) added
+/// as its first member.
+std::string WithMember(const std::string& schema, const std::string& member);
+/// A workbook holding one sheet "Devices" whose part is `sheetXml`, written
+/// at the folder's "book.xlsx".
+void DevicesSheetWrite(const std::string& folder, const std::string& sheetXml,
+                       support::ZipCompression compression = support::ZipCompression::Deflate);
+/// The members of the workbook that DevicesSheetWrite writes.
+support::ZipMembers DevicesPackage(const std::string& sheetXml);
+
+}  // namespace reliability
