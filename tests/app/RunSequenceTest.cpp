@@ -183,6 +183,22 @@ TEST_F(RunSequenceTest, AFailedStepPrintsTheLinesOfTheStepsBeforeThenTheReport) 
               "Error in schema - none/Device_schema.json.\n");
 }
 
+TEST_F(RunSequenceTest, AFailedSignalStepFollowsTheLinesOfOpeningAndDevices) {
+    SchemasWrite("schemas");
+    WorkbookWrite({{"device_alias", "signal_alias"}, {"zz", "s1"}});
+    const support::ProgramResult run = Run({"-i", "book.xlsx", "-t", "2"});
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 7u) << run.out;
+    EXPECT_TRUE(IsTimingLine(lines[0], "Time taken to open file:")) << lines[0];
+    EXPECT_EQ(lines[1], "Found 1 devices.");
+    EXPECT_EQ(lines[2], "Device: plc1 found.");
+    EXPECT_TRUE(IsTimingLine(lines[3], "Time taken to read, assign devices:")) << lines[3];
+    EXPECT_EQ(lines[4], "Found 1 signals.");
+    EXPECT_EQ(lines[5], "Error in file - book.xlsx.");
+    EXPECT_EQ(lines[6], "Not found error. In row - 2. Device for device_alias - zz not found.");
+}
+
 // Conversions of cell texts fail with std::invalid_argument or
 // std::out_of_range rather than std::runtime_error; they end the run the same way.
 TEST_F(RunSequenceTest, FailuresOfNumberConversionsEndWithTheReportAndStatusOne) {

@@ -213,5 +213,37 @@ TEST_F(ComplexRunTest, PoolerDocumentsAreCombinedInPartitionOrder) {
               "{\n    \"links\": [\n" + device("b1") + ",\n" + device("a1") + ",\n" + device("a2") + "\n    ]\n}");
 }
 
+TEST_F(ComplexRunTest, PartitioningForCombinationReordersTheOtherDocuments) {
+    const struct {
+        const char* title;
+        std::vector<std::vector<std::string>> devices;
+        std::string generated;
+    } cases[] = {
+        // poolera, rtu, iec104: the first and the last swap places, so the
+        // two others are written in reverse order.
+        {"pooler first of three",
+         {{"a1", "poolera"}, {"r1", "rtu", "/dev/ttyS1", "1"}, {"i1", "iec104", "", "", "10.0.0.1"}},
+         "Generated iec104.json file.\n"
+         "Generated rtu.json file.\n"
+         "Generated pooler-combine.json file.\n"},
+        {"poolers only",
+         {{"a1", "poolera"}, {"b1", "poolerb"}},
+         "Generated pooler-combine.json file.\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<std::string>> rows = {kDevicesHeader};
+        rows.insert(rows.end(), c.devices.begin(), c.devices.end());
+        Book({{"Devices", rows}});
+        const support::ProgramResult run = Run();
+        EXPECT_EQ(run.status, 0) << c.title << "\n" << run.out;
+        const std::string validated = "All validations passed successfully.\n";
+        const std::size_t start = run.out.find(validated);
+        ASSERT_NE(start, std::string::npos) << c.title << "\n" << run.out;
+        EXPECT_EQ(run.out.substr(start + validated.size()),
+                  c.generated + "Generated tag-engine.json file.\nGenerated zrk file.\n")
+            << c.title;
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -27,6 +27,27 @@ TEST_F(RunTest, ValidationStopsAtTheFirstInvalidDocument) {
     EXPECT_FALSE(OutputExists(""));
 }
 
+TEST_F(RunTest, EventsLogIsWrittenWithoutBeingValidated) {
+    // Its entries lack the required "ioa", yet the run succeeds.
+    Schema("events_log.json", R"({"output_folder": "logs", "properties": {"signals": {"type": "array",
+        "items": {"type": "object", "required": ["ioa"], "properties": {"signal_alias": {"type": "string"}}}}}})");
+    Book({{"Devices", {kDevicesHeader, {"d1", "iec104", "10.0.0.1"}}},
+          {"Signals", {{"device_alias", "signal_alias", "ioa", "log"}, {"d1", "s1", "1", "1"}}}});
+    const support::ProgramResult run = Run();
+    EXPECT_EQ(run.out,
+              "Found 1 devices.\n"
+              "Device: d1 found.\n"
+              "Found 1 signals.\n"
+              "All validations passed successfully.\n"
+              "Generated iec104.json file.\n"
+              "Generated tag-engine.json file.\n"
+              "Generated events-log-1.json file.\n"
+              "Generated zrk file.\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(Output("logs/events-log-1.json"),
+              "{\n    \"signals\": [\n        {\n            \"signal_alias\": \"s1\"\n        }\n    ]\n}");
+}
+
 TEST_F(RunTest, VirtualDocumentIsNotWrittenAndLaterDocumentsAreValidated) {
     Book({{"Devices", {kDevicesHeader, {"v1", "virtual"}, {"d1", "iec104"}}}});
     const support::ProgramResult run = Run();
