@@ -1,6 +1,8 @@
 #include "excel/ExcelReader.h"
 
+#include <algorithm>
 #include <iostream>
+#include <tuple>
 #include <optional>
 #include <vector>
 
@@ -60,19 +62,61 @@ RowTable ExcelReader::SheetRead(XlsxSheet& sheet) {
             headers[column] = HeaderNormalise(text);
         }
     }
+    // A row's cells are put into its map in header order, each at the map's
+    // end, which spares the tree its search: `ranks` gives every headed
+    // column the place of its header among the sorted headers (equal headers
+    // share a place), and the cells sorted by (place, order of delivery) keep
+    // the first cell of a header.
+    std::vector<const std::string*> sorted;
+    for (const auto& header : headers) {
+        if (header) {
+            sorted.push_back(&*header);
+        }
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                             [](const std::string* a, const std::string* b) { return *a == *b; }),
+                 sorted.end());
+    std::vector<int> ranks(headers.size(), -1);
+    for (std::size_t column = 0; column < headers.size(); ++column) {
+        if (headers[column]) {
+            ranks[column] = static_cast<int>(
+                std::lower_bound(sorted.begin(), sorted.end(), &*headers[column],
+                                 [](const std::string* a, const std::string* b) { return *a < *b; }) -
+                sorted.begin());
+        }
+    }
+    struct Cell {
+        int rank;
+        std::size_t order;
+        std::string_view text;
+    };
+    std::vector<Cell> cells;
     while (sheet.NextRow()) {
-        RowMap row;
+        cells.clear();
         while (sheet.NextCell(text)) {
             std::size_t column = static_cast<std::size_t>(sheet.LastColumnIndex());
-            if (column < headers.size() && headers[column]) {
-                row.try_emplace(*headers[column], text);
+            if (column < ranks.size() && ranks[column] >= 0) {
+                cells.push_back(Cell{ranks[column], cells.size(), text});
             }
         }
-        if (row.empty()) {
+        if (cells.empty()) {
             std::cout << "Found empty row in excel, skipping.\n";
-        } else {
-            table.try_emplace(table.end(), sheet.LastRowIndex(), std::move(row));
+            continue;
         }
+        std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+            return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
+        });
+        RowMap row;
+        int last = -1;
+        for (const Cell& cell : cells) {
+            if (cell.rank != last) {
+                row.emplace_hint(row.end(), std::piecewise_construct, std::forward_as_tuple(*sorted[cell.rank]),
+                                 std::forward_as_tuple(cell.text));
+                last = cell.rank;
+            }
+        }
+        table.try_emplace(table.end(), sheet.LastRowIndex(), std::move(row));
     }
     return table;
 }
