@@ -16,7 +16,23 @@ const std::size_t kMaxSourcePairs = 255;
 // Options of a tag; the first kShortOptionCount form the short list.
 const std::size_t kShortOptionCount = 5;
 
-const std::string* CellFind(const RowMap& row, const char* name) {
+// Column names looked up for every row, made once: a lookup by a literal
+// would build (and, for the longer names, allocate) a key each time.
+const std::string kDeviceAlias = "device_alias";
+const std::string kSignalAlias = "signal_alias";
+const std::string kProtocol = "protocol";
+const std::string kEnable = "enable";
+const std::string kEnabledText = "1";
+const std::string kSourceDevices = "source_device_alias";
+const std::string kSourceSignals = "source_signal_alias";
+const std::string kSuppressionValues = "suppression_values";
+const std::string kSuppressionTime = "suppression_time_ms";
+const std::string kTimeMs = "time_ms";
+const std::string kTagType = "tag_type";
+const std::string kTagJobTodo = "tag_job_todo";
+const std::string kOperation = "operation";
+
+const std::string* CellFind(const RowMap& row, const std::string& name) {
     const auto it = row.find(name);
     return it == row.end() ? nullptr : &it->second;
 }
@@ -77,7 +93,7 @@ void TagEngine::SignalAdd(RowMap& row) {
     if (row["protocol"] == "virtual") {
         SourcesFromFormulaAdd(row);
     }
-    if (row.count("source_device_alias") != 0 && row.count("source_signal_alias") != 0) {
+    if (row.count(kSourceDevices) != 0 && row.count(kSourceSignals) != 0) {
         LinkAdd(row);
     }
     TagAdd(row);
@@ -153,8 +169,8 @@ void TagEngine::SourcesFromFormulaAdd(RowMap& row) const {
     if (topics.empty()) {
         return;
     }
-    std::string& devices = row["source_device_alias"];
-    std::string& signals = row["source_signal_alias"];
+    std::string& devices = row[kSourceDevices];
+    std::string& signals = row[kSourceSignals];
     for (const std::string& topic : topics) {
         const std::map<std::string, std::string> aliases = MathExpression::AliasesFromTopic(topic);
         const auto device = aliases.find("device_alias");
@@ -173,8 +189,8 @@ void TagEngine::SourcesFromFormulaAdd(RowMap& row) const {
 void TagEngine::TagAdd(const RowMap& row) {
     // A slave device faces the other way: its two tags swap expression
     // directions and option lists.
-    const bool slave = CheckIfSlave(row.at("device_alias"));
-    if (row.at("protocol") == "virtual") {
+    const bool slave = CheckIfSlave(row.at(kDeviceAlias));
+    if (row.at(kProtocol) == "virtual") {
         TagAddLogic(row, "out", "rout", slave, slave);
     } else {
         TagAddLogic(row, "in", "rin", !slave, !slave);
@@ -185,8 +201,8 @@ void TagEngine::TagAdd(const RowMap& row) {
 void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const char* resultSuffix, bool reverse,
                             bool shortList) {
     Allocator& allocator = document_.GetAllocator();
-    const std::string& deviceAlias = row.at("device_alias");
-    const std::string& signalAlias = row.at("signal_alias");
+    const std::string& deviceAlias = row.at(kDeviceAlias);
+    const std::string& signalAlias = row.at(kSignalAlias);
     const std::string expression =
         reverse ? MathExpression::MathReverseExpressionGet(row) : MathExpression::MathExpressionGet(row);
 
@@ -199,7 +215,7 @@ void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const c
     if (!expression.empty()) {
         tag.AddMember("math_expression", StringValue(expression, allocator), allocator);
     }
-    if (row.at("protocol") == "virtual") {
+    if (row.at(kProtocol) == "virtual") {
         tag.AddMember("virtual", true, allocator);
     }
     SuppressionAdd(tag, row);
@@ -212,23 +228,23 @@ void TagEngine::OptionalsAdd(rapidjson::Value& tag, const std::string& deviceAli
     const bool useShort = shortList || CheckIsCommand(deviceAlias, row);
     const std::size_t count = useShort ? kShortOptionCount : option_names_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (const std::string* cell = CellFind(row, option_names_[i].c_str())) {
+        if (const std::string* cell = CellFind(row, option_names_[i])) {
             PlaceValue(tag, option_names_[i], *cell, allocator);
         }
     }
-    const std::string* enable = CellFind(row, "enable");
-    PlaceValue(tag, "enable", enable ? *enable : "1", allocator);
+    const std::string* enable = CellFind(row, kEnable);
+    PlaceValue(tag, kEnable, enable ? *enable : kEnabledText, allocator);
 }
 
 void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row) {
-    const std::string* values = CellFind(row, "suppression_values");
-    const std::string* time = CellFind(row, "suppression_time_ms");
+    const std::string* values = CellFind(row, kSuppressionValues);
+    const std::string* time = CellFind(row, kSuppressionTime);
     if (!values || !time) {
         return;
     }
     Allocator& allocator = document_.GetAllocator();
     rapidjson::Value suppression(rapidjson::kObjectType);
-    PlaceValue(suppression, "time_ms", *time, allocator);
+    PlaceValue(suppression, kTimeMs, *time, allocator);
     rapidjson::Value list(rapidjson::kArrayType);
     for (const std::string& piece : StringFunc::StringSplit(*values, kListDelimiters)) {
         list.PushBack(StringValue(piece, allocator), allocator);
@@ -238,13 +254,13 @@ void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row) {
 }
 
 void TagEngine::LinkAdd(const RowMap& row) {
-    const std::vector<std::string> devices = StringFunc::StringSplit(row.at("source_device_alias"), kListDelimiters);
-    const std::vector<std::string> signals = StringFunc::StringSplit(row.at("source_signal_alias"), kListDelimiters);
-    const std::string* tagType = CellFind(row, "tag_type");
+    const std::vector<std::string> devices = StringFunc::StringSplit(row.at(kSourceDevices), kListDelimiters);
+    const std::vector<std::string> signals = StringFunc::StringSplit(row.at(kSourceSignals), kListDelimiters);
+    const std::string* tagType = CellFind(row, kTagType);
     const bool virtualTag = tagType && *tagType == "Virtual";
-    const std::string* operation = CellFind(row, virtualTag ? "tag_job_todo" : "operation");
-    LinkAddStandard(devices, signals, row.at("signal_alias"), row.at("device_alias"), "out",
-                    virtualTag ? "out" : "in", operation ? *operation : std::string(), row.at("protocol"));
+    const std::string* operation = CellFind(row, virtualTag ? kTagJobTodo : kOperation);
+    LinkAddStandard(devices, signals, row.at(kSignalAlias), row.at(kDeviceAlias), "out",
+                    virtualTag ? "out" : "in", operation ? *operation : std::string(), row.at(kProtocol));
 }
 
 void TagEngine::LinkAddStandard(const std::vector<std::string>& sourceDevices,
