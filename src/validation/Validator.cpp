@@ -99,6 +99,12 @@ void PrintUnrecognized(const char* keyword) {
     PrintLine(std::string("Unrecognized error: ") + keyword + ". ");
 }
 
+// Columns of the signals sheet looked up in every row, made once.
+const std::string kDeviceAliasColumn = "device_alias";
+const std::string kSignalAliasColumn = "signal_alias";
+const std::string kSourceDevicesColumn = "source_device_alias";
+const std::string kSourceSignalsColumn = "source_signal_alias";
+
 std::string InRow(std::int32_t number) {
     return "In row - " + std::to_string(number) + ". ";
 }
@@ -489,11 +495,11 @@ void Validator::SetPortAsUsed(const std::string& port, const std::string& protoc
 
 AliasMap Validator::GatherAliases(const RowTable& rows, AliasMap aliases) {
     for (const auto& [number, row] : rows) {
-        auto device = row.find("device_alias");
+        auto device = row.find(kDeviceAliasColumn);
         if (device == row.end()) {
             throw std::runtime_error("Required error. " + InRow(number) + "Missing - device_alias.");
         }
-        auto signal = row.find("signal_alias");
+        auto signal = row.find(kSignalAliasColumn);
         if (signal == row.end()) {
             throw std::runtime_error("Required error. " + InRow(number) + "Missing - signal_alias");
         }
@@ -513,8 +519,8 @@ void Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& ali
     const AliasMap known = GatherAliases(rows, aliases);
     const std::string delimiters = " \n\t;,";
     for (const auto& [number, row] : rows) {
-        auto sourceDevices = row.find("source_device_alias");
-        auto sourceSignals = row.find("source_signal_alias");
+        auto sourceDevices = row.find(kSourceDevicesColumn);
+        auto sourceSignals = row.find(kSourceSignalsColumn);
         bool hasDevices = sourceDevices != row.end();
         bool hasSignals = sourceSignals != row.end();
         if (!hasDevices && !hasSignals) {
