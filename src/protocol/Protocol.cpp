@@ -1,5 +1,6 @@
 #include "protocol/Protocol.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -24,29 +25,68 @@ namespace {
 const char kArrayDelimiters[] = " \n\t;,";
 
 // Output stream for RapidJSON's writer that hands the text to a file stream
-// in large blocks instead of one character at a time.
+// in large blocks instead of one character at a time. The writer announces
+// how much it is about to put (a string's longest escaped form, a number's
+// digits), so the characters themselves go in unchecked.
 class BlockOutput {
 public:
     using Ch = char;
 
-    explicit BlockOutput(std::ostream& out) : out_(out) {}
+    explicit BlockOutput(std::ostream& out) : out_(out), buffer_(kBlock) {}
 
     void Put(char c) {
-        buffer_[size_++] = c;
-        if (size_ == sizeof(buffer_)) {
+        Reserve(1);
+        PutUnsafe(c);
+    }
+    void Reserve(std::size_t count) {
+        if (buffer_.size() - size_ < count) {
             Flush();
+            if (buffer_.size() < count) {
+                buffer_.resize(count);
+            }
         }
     }
+    void PutUnsafe(char c) { buffer_[size_++] = c; }
+    void PutN(char c, std::size_t count) {
+        Reserve(count);
+        std::fill_n(buffer_.data() + size_, count, c);
+        size_ += count;
+    }
     void Flush() {
-        out_.write(buffer_, static_cast<std::streamsize>(size_));
+        out_.write(buffer_.data(), static_cast<std::streamsize>(size_));
         size_ = 0;
     }
 
 private:
+    static constexpr std::size_t kBlock = 1 << 16;
+
     std::ostream& out_;
-    char buffer_[1 << 16];
+    std::vector<char> buffer_;
     std::size_t size_ = 0;
 };
+
+}  // namespace
+
+namespace rapidjson {
+
+template <>
+inline void PutReserve<BlockOutput>(BlockOutput& stream, size_t count) {
+    stream.Reserve(count);
+}
+
+template <>
+inline void PutUnsafe<BlockOutput>(BlockOutput& stream, char c) {
+    stream.PutUnsafe(c);
+}
+
+template <>
+inline void PutN<BlockOutput, char>(BlockOutput& stream, char c, size_t n) {
+    stream.PutN(c, n);
+}
+
+}  // namespace rapidjson
+
+namespace {
 
 // A property name as one JSON-pointer token: "~" and "/" escaped, so names
 // holding them address their own member and not a deeper path.
