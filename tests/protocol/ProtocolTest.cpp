@@ -3,6 +3,7 @@
 #include "ProtocolTestSupport.h"
 
 #include <boost/filesystem.hpp>
+#include <rapidjson/prettywriter.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -85,6 +86,39 @@ TEST_F(ProtocolTest, JSONWriteProducesThePrettyFormatAndReportsTheBaseName) {
               "        }\n"
               "    }\n"
               "}");
+}
+
+TEST_F(ProtocolTest, JSONWriteOfADocumentLargerThanItsOutputBlockIsThePrettyWritersText) {
+    // Strings longer than a block in their escaped form, and many small values around them.
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto& allocator = document.GetAllocator();
+    std::string controls;
+    for (int i = 0; i < 40000; ++i) {
+        controls += static_cast<char>(i % 32);
+    }
+    document.AddMember("controls", rapidjson::Value(controls, allocator), allocator);
+    rapidjson::Value list(rapidjson::kArrayType);
+    for (int i = 0; i < 30000; ++i) {
+        rapidjson::Value entry(rapidjson::kObjectType);
+        entry.AddMember("n", i - 15000, allocator);
+        entry.AddMember("s", rapidjson::Value(std::string(i % 7, '"'), allocator), allocator);
+        list.PushBack(entry, allocator);
+    }
+    document.AddMember("list", list, allocator);
+    document.AddMember("plain", rapidjson::Value(std::string(200000, 'x'), allocator), allocator);
+
+    rapidjson::StringBuffer expected;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(expected);
+    writer.SetIndent(' ', 4);
+    document.Accept(writer);
+
+    const std::string path = folder_.Path() + "/large.json";
+    testing::internal::CaptureStdout();
+    Protocol::JSONWrite(document, path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Generated large.json file.\n");
+    const std::string written = support::ReadFile(path);
+    EXPECT_GT(written.size(), std::size_t{1} << 20);
+    EXPECT_TRUE(written == expected.GetString()) << "the written text differs from the pretty writer's";
 }
 
 TEST_F(ProtocolTest, JSONWriteReplacesAnOlderFileAndWritesAnEmptyRootAsBraces) {
