@@ -2,7 +2,12 @@
 
 #include <boost/filesystem.hpp>
 
+#include <fstream>
+#include <stdexcept>
 #include <utility>
+#include <vector>
+
+#include "app/AtomicFile.h"
 
 namespace bfs = boost::filesystem;
 
@@ -37,5 +42,14 @@ void FileSystem::CopyFile(const std::string& source, std::string destination) co
     if (bfs::equivalent(source, target, sameError)) {
         return;
     }
-    bfs::copy_file(source, target, bfs::copy_options::overwrite_existing);
+    AtomicFile copy(target);
+    std::ifstream in(source, std::ios::binary);
+    std::vector<char> block(1 << 16);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        copy.Stream().write(block.data(), in.gcount());
+    }
+    if (!in.eof() || in.bad()) {
+        throw std::runtime_error("Failed to read file - " + source + ".");
+    }
+    copy.Commit();
 }

@@ -17,8 +17,10 @@ public:
     /// The last component of `path` ("dir/book.xlsx" gives "book.xlsx").
     static std::string GetBaseName(const std::string& path);
     /// Copies the file `source` to root + "/" + `destination`, replacing a file
-    /// of the same name. A destination that does not exist is created as a
-    /// folder; into a folder the file keeps its base name.
+    /// of the same name whole or not at all (AtomicFile). A destination that
+    /// does not exist is created as a folder; into a folder the file keeps its
+    /// base name. Throws std::runtime_error "Failed to read file - <source>."
+    /// or "Failed to write file - <target>." when the copy fails.
     void CopyFile(const std::string& source, std::string destination) const;
 
 private:

@@ -17,6 +17,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
 
+#include "app/AtomicFile.h"
 #include "app/FileSystem.h"
 #include "app/StringFunc.h"
 
@@ -301,20 +302,13 @@ void Protocol::JSONWrite(const rapidjson::Value& document, const std::string& pa
     if (!document.IsObject()) {
         throw std::runtime_error("Object is empty");
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out.is_open()) {
-        BlockOutput stream(out);
-        rapidjson::PrettyWriter<BlockOutput> writer(stream);
-        writer.SetIndent(' ', 4);
-        document.Accept(writer);
-        stream.Flush();
-        out.close();
-    }
-    // A missing folder, a refused file or a full disk all leave the stream
-    // failed; the file must not be reported as generated then.
-    if (out.fail()) {
-        throw std::runtime_error("Failed to write file - " + path + ".");
-    }
+    AtomicFile file(path);
+    BlockOutput stream(file.Stream());
+    rapidjson::PrettyWriter<BlockOutput> writer(stream);
+    writer.SetIndent(' ', 4);
+    document.Accept(writer);
+    stream.Flush();
+    file.Commit();
     std::cout << "Generated " << FileSystem::GetBaseName(path) << " file." << std::endl;
 }
 

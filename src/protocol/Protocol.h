@@ -52,8 +52,9 @@ public:
 
     /// Parses the JSON file at `path`; throws std::runtime_error when it is missing or not one JSON text.
     static rapidjson::Document JSONRead(const std::string& path);
-    /// Writes `document` pretty-printed to `path` and prints "Generated <file> file.";
-    /// throws std::runtime_error when the root is no object or the file cannot be written.
+    /// Writes `document` pretty-printed to `path`, whole or not at all (AtomicFile), and prints
+    /// "Generated <file> file."; throws std::runtime_error when the root is no object or the
+    /// file cannot be written.
     static void JSONWrite(const rapidjson::Value& document, const std::string& path);
     /// Depth-first search for the first non-empty string or number member named `key`;
     /// `name` is the member name `value` was found under (empty at the top).

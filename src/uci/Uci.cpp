@@ -1,9 +1,10 @@
 #include "uci/Uci.h"
 
-#include <fstream>
 #include <iostream>
+#include <ostream>
 #include <stdexcept>
 
+#include "app/AtomicFile.h"
 #include "app/Version.h"
 
 namespace {
@@ -49,10 +50,8 @@ DeviceUci* Uci::DeviceFind(const RowMap& row) {
 
 void Uci::UciWrite(const std::string& folder, const std::string& sourceName) const {
     const std::string path = folder + uci_name_;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        throw std::runtime_error("Failed to write file - " + path + ".");
-    }
+    AtomicFile file(path);
+    std::ostream& out = file.Stream();
     // The text is gathered in blocks and written one block at a time.
     constexpr std::size_t kBlock = 1 << 20;
     std::string text;
@@ -68,17 +67,14 @@ void Uci::UciWrite(const std::string& folder, const std::string& sourceName) con
         }
         for (const RowMap& signal : device.GetSignals()) {
             if (text.size() >= kBlock) {
-                file.write(text.data(), static_cast<std::streamsize>(text.size()));
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
                 text.clear();
             }
             SignalAppend(text, signal);
         }
     }
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (file.fail()) {
-        throw std::runtime_error("Failed to write file - " + path + ".");
-    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.Commit();
     std::cout << "Generated " << uci_name_ << " file." << std::endl;
 }
 

@@ -25,7 +25,8 @@ public:
     /// has no further use for the row).
     void SignalAdd(RowMap&& row);
     /// Writes the file `folder` + name (folder ends with its separator) with
-    /// `sourceName` in its header, then prints "Generated <name> file.".
+    /// `sourceName` in its header, whole or not at all (AtomicFile), then
+    /// prints "Generated <name> file.".
     /// Throws std::runtime_error "Failed to write file - <path>." when the
     /// file cannot be opened or written.
     void UciWrite(const std::string& folder, const std::string& sourceName) const;

@@ -42,6 +42,21 @@ support::ProgramResult BadInputTest::Run() const {
 
 void BadInputTest::Check(const BadInput& input) {
     SCOPED_TRACE(input.name);
+    RunChecked(input);
+    if (input.status != 0) {
+        EXPECT_EQ(OutputFiles(), std::vector<std::string>());
+    }
+}
+
+void BadInputTest::CheckWriteFailure(const BadInput& input) {
+    SCOPED_TRACE(input.name);
+    RunChecked(input);
+    for (const std::string& file : OutputFiles()) {
+        EXPECT_EQ(bfs::path(file).filename().string().front() == '.', false) << "left behind: " << file;
+    }
+}
+
+void BadInputTest::RunChecked(const BadInput& input) {
     SetUp();
     input.damage(folder_.Path());
     const support::ProgramResult run = Run();
@@ -51,15 +66,12 @@ void BadInputTest::Check(const BadInput& input) {
     EXPECT_TRUE(out.size() >= input.tail.size() && out.compare(out.size() - input.tail.size(), input.tail.size(),
                                                                input.tail) == 0)
         << "output:\n" << out << "\nexpected to end with:\n" << input.tail;
-    if (input.status != 0) {
-        EXPECT_EQ(OutputFiles(), std::vector<std::string>());
-    }
 }
 
 std::vector<std::string> BadInputTest::OutputFiles() const {
     std::vector<std::string> files;
     const bfs::path out = folder_.Path() + "/out";
-    if (!bfs::exists(out)) {
+    if (!bfs::is_directory(out)) {
         return files;
     }
     for (const bfs::directory_entry& entry : bfs::recursive_directory_iterator(out)) {

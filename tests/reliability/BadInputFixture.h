@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,22 @@ protected:
 
     /// Runs "-t 0 -i book.xlsx -o out -s schemas" in the folder.
     support::ProgramResult Run() const;
-    /// Refills the folder, damages it and runs `input`; checks its status, the tail of its output, that
+    /// Refills the folder, damages it and runs `input`, a failure before any
+    /// output is written; checks its status, the tail of its output, that
     /// nothing went to standard error and, for a failure, that no file at
     /// all was written.
     void Check(const BadInput& input);
+    /// Refills the folder, damages it and runs `input`, a failure while the
+    /// output is written; checks its status, the tail of its output, that
+    /// nothing went to standard error and that no temporary file is left.
+    void CheckWriteFailure(const BadInput& input);
     /// The regular files below "out", relative to it, sorted.
     std::vector<std::string> OutputFiles() const;
 
     support::TempFolder folder_;
+
+private:
+    void RunChecked(const BadInput& input);
 };
 
 /// The last lines of a failed run: "Error in file - book.xlsx." and `text`.

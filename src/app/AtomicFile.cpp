@@ -1,0 +1,140 @@
+#include "app/AtomicFile.h"
+
+#include <cerrno>
+#include <stdexcept>
+#include <streambuf>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+
+namespace bfs = boost::filesystem;
+
+namespace {
+
+// Symbolic links followed at most, as the system itself does.
+constexpr int kMaxLinks = 40;
+// Temporary names tried before giving up (another process may hold one).
+constexpr int kMaxAttempts = 100;
+
+// The file a write to `path` reaches: `path` with any symbolic links at its
+// end followed, so that the new file replaces the link's target, not the link.
+bool WriteTargetFind(const std::string& path, bfs::path& target) {
+    target = path;
+    boost::system::error_code error;
+    for (int links = 0; bfs::is_symlink(bfs::symlink_status(target, error)); ++links) {
+        const bfs::path link = bfs::read_symlink(target, error);
+        if (error || links == kMaxLinks) {
+            return false;
+        }
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Writes straight to the file descriptor; a failed write leaves the stream bad.
+class AtomicFile::Output : public std::streambuf {
+public:
+    explicit Output(int descriptor) : descriptor_(descriptor) {}
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        std::streamsize written = 0;
+        while (written < size) {
+            const ssize_t count = ::write(descriptor_, data + written, static_cast<std::size_t>(size - written));
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                break;
+            }
+            written += count;
+        }
+        return written;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    int descriptor_;
+};
+
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), stream_(nullptr) {
+    bfs::path target;
+    boost::system::error_code error;
+    if (!WriteTargetFind(path_, target)) {
+        Fail();
+    }
+    const bfs::file_status status = bfs::status(target, error);
+    if (bfs::exists(status) && !bfs::is_regular_file(status)) {
+        Fail();
+    }
+    const bfs::path folder = target.parent_path();
+    const std::string prefix = (folder.empty() ? bfs::path(".") : folder).string() + "/." +
+                               target.filename().string() + "." + std::to_string(::getpid()) + ".";
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < kMaxAttempts && descriptor_ < 0; ++attempt) {
+        temporary_path_ = prefix + std::to_string(counter++) + ".tmp";
+        descriptor_ = ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor_ < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (descriptor_ < 0) {
+        temporary_path_.clear();
+        Fail();
+    }
+    if (bfs::exists(status) && ::fchmod(descriptor_, static_cast<mode_t>(status.permissions() & bfs::perms_mask)) != 0) {
+        Fail();
+    }
+    output_ = std::make_unique<Output>(descriptor_);
+    stream_.rdbuf(output_.get());
+    target_path_ = target.string();
+}
+
+AtomicFile::~AtomicFile() {
+    if (!committed_) {
+        Discard();
+    }
+}
+
+std::ostream& AtomicFile::Stream() {
+    return stream_;
+}
+
+void AtomicFile::Commit() {
+    stream_.flush();
+    if (!stream_ || ::fsync(descriptor_) != 0) {
+        Fail();
+    }
+    const int descriptor = std::exchange(descriptor_, -1);
+    if (::close(descriptor) != 0 || ::rename(temporary_path_.c_str(), target_path_.c_str()) != 0) {
+        Fail();
+    }
+    committed_ = true;
+}
+
+void AtomicFile::Fail() {
+    Discard();
+    throw std::runtime_error("Failed to write file - " + path_ + ".");
+}
+
+void AtomicFile::Discard() {
+    if (descriptor_ >= 0) {
+        ::close(std::exchange(descriptor_, -1));
+    }
+    if (!temporary_path_.empty()) {
+        ::unlink(temporary_path_.c_str());
+        temporary_path_.clear();
+    }
+}
