@@ -48,6 +48,10 @@ public:
         }
     }
     void PutUnsafe(char c) { buffer_[size_++] = c; }
+    void AppendUnsafe(const char* text, std::size_t count) {
+        std::copy_n(text, count, buffer_.data() + size_);
+        size_ += count;
+    }
     void PutN(char c, std::size_t count) {
         Reserve(count);
         std::fill_n(buffer_.data() + size_, count, c);
@@ -88,6 +92,72 @@ inline void PutN<BlockOutput, char>(BlockOutput& stream, char c, size_t n) {
 }  // namespace rapidjson
 
 namespace {
+
+// RapidJSON's pretty writer with its string writing done in runs: the bytes
+// between two characters that need escaping are copied at once instead of one
+// by one. The escapes are RapidJSON's own (\", \\, \b \f \n \r \t, and
+// \u00XX with capital hex digits for the other control characters); every
+// other byte is written as it is, so the output is the same.
+class JsonFileWriter : public rapidjson::PrettyWriter<BlockOutput> {
+public:
+    explicit JsonFileWriter(BlockOutput& out) : rapidjson::PrettyWriter<BlockOutput>(out) {}
+
+    bool String(const char* text, rapidjson::SizeType length, bool = false) {
+        PrettyPrefix(rapidjson::kStringType);
+        StringWrite(text, length);
+        return true;
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool = false) { return String(text, length); }
+
+private:
+    void StringWrite(const char* text, std::size_t length) {
+        static const char kHex[] = "0123456789ABCDEF";
+        BlockOutput& out = *os_;
+        out.Reserve(2 + length * 6);
+        out.PutUnsafe('"');
+        const char* run = text;
+        const char* const end = text + length;
+        for (const char* p = text; p != end; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                continue;
+            }
+            out.AppendUnsafe(run, static_cast<std::size_t>(p - run));
+            run = p + 1;
+            out.PutUnsafe('\\');
+            switch (c) {
+            case '"':
+            case '\\':
+                out.PutUnsafe(static_cast<char>(c));
+                break;
+            case '\b':
+                out.PutUnsafe('b');
+                break;
+            case '\f':
+                out.PutUnsafe('f');
+                break;
+            case '\n':
+                out.PutUnsafe('n');
+                break;
+            case '\r':
+                out.PutUnsafe('r');
+                break;
+            case '\t':
+                out.PutUnsafe('t');
+                break;
+            default:
+                out.PutUnsafe('u');
+                out.PutUnsafe('0');
+                out.PutUnsafe('0');
+                out.PutUnsafe(kHex[c >> 4]);
+                out.PutUnsafe(kHex[c & 0xF]);
+                break;
+            }
+        }
+        out.AppendUnsafe(run, static_cast<std::size_t>(end - run));
+        out.PutUnsafe('"');
+    }
+};
 
 // A property name as one JSON-pointer token: "~" and "/" escaped, so names
 // holding them address their own member and not a deeper path.
@@ -304,7 +374,7 @@ void Protocol::JSONWrite(const rapidjson::Value& document, const std::string& pa
     }
     AtomicFile file(path);
     BlockOutput stream(file.Stream());
-    rapidjson::PrettyWriter<BlockOutput> writer(stream);
+    JsonFileWriter writer(stream);
     writer.SetIndent(' ', 4);
     document.Accept(writer);
     stream.Flush();

@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 #include <rapidjson/prettywriter.h>
 #include <gtest/gtest.h>
+#include <rapidjson/stringbuffer.h>
 
 #include <stdexcept>
 #include <string>
@@ -119,6 +120,29 @@ TEST_F(ProtocolTest, JSONWriteOfADocumentLargerThanItsOutputBlockIsThePrettyWrit
     const std::string written = support::ReadFile(path);
     EXPECT_GT(written.size(), std::size_t{1} << 20);
     EXPECT_TRUE(written == expected.GetString()) << "the written text differs from the pretty writer's";
+}
+
+// Every byte value, in a member name and in a string, is written as RapidJSON's
+// own pretty writer writes it: its escapes for quote, backslash and control
+// characters (NUL included), every other byte as it is.
+TEST_F(ProtocolTest, JSONWriteWritesEveryByteAsThePrettyWriterDoes) {
+    std::string everyByte;
+    for (int c = 0; c < 256; ++c) {
+        everyByte += static_cast<char>(c);
+    }
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto& allocator = document.GetAllocator();
+    document.AddMember(rapidjson::Value(everyByte, allocator), rapidjson::Value(everyByte, allocator), allocator);
+
+    rapidjson::StringBuffer expected;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(expected);
+    writer.SetIndent(' ', 4);
+    document.Accept(writer);
+    const std::string path = folder_.Path() + "/bytes.json";
+    testing::internal::CaptureStdout();
+    Protocol::JSONWrite(document, path);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(support::ReadFile(path), std::string(expected.GetString(), expected.GetSize()));
 }
 
 TEST_F(ProtocolTest, JSONWriteReplacesAnOlderFileAndWritesAnEmptyRootAsBraces) {
