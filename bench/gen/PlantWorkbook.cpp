@@ -110,9 +110,7 @@ void PlantWorkbook::DeviceRowWrite(SheetWriter& sheet, const Device& device) con
         // Three unit identifiers behind each server address.
         int server = n / 3;
         sheet.Text("ip", Ip(10, server / 62500 % 250, server / 250 % 250, server % 250 + 1));
-        if (server % 2 == 1) {
-            sheet.Number("port", 502 + server % 7);
-        }
+        sheet.Number("port", server % 2 == 1 ? 502 + server % 7 : 502);
         sheet.Number("slave_address", n % 3 + 1);
         sheet.Number("poll_period_ms", 500 + 100 * (n % 6));
         break;
