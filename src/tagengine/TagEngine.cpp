@@ -200,14 +200,16 @@ void TagEngine::TagAdd(const RowMap& row) {
 
 void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const char* resultSuffix, bool reverse,
                             bool shortList) {
-    Allocator& allocator = document_.GetAllocator();
+    // The tag is built in a scratch pool and copied into the document at its
+    // final size: built in place, every tag would keep room for 16 members.
+    Allocator& allocator = scratch_;
     const std::string& deviceAlias = row.at(kDeviceAlias);
     const std::string& signalAlias = row.at(kSignalAlias);
     const std::string expression =
         reverse ? MathExpression::MathReverseExpressionGet(row) : MathExpression::MathExpressionGet(row);
 
     rapidjson::Value tag(rapidjson::kObjectType);
-    OptionalsAdd(tag, deviceAlias, row, shortList);
+    OptionalsAdd(tag, deviceAlias, row, shortList, allocator);
     tag.AddMember("redis_source_key", StringValue(TopicBaseForm(deviceAlias, signalAlias, sourceSuffix), allocator),
                   allocator);
     tag.AddMember("redis_result_key", StringValue(TopicBaseForm(deviceAlias, signalAlias, resultSuffix), allocator),
@@ -218,13 +220,14 @@ void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const c
     if (row.at(kProtocol) == "virtual") {
         tag.AddMember("virtual", true, allocator);
     }
-    SuppressionAdd(tag, row);
-    document_["tags"].PushBack(tag, allocator);
+    SuppressionAdd(tag, row, allocator);
+    Allocator& target = document_.GetAllocator();
+    document_["tags"].PushBack(rapidjson::Value(tag, target), target);
+    scratch_.Clear();
 }
 
 void TagEngine::OptionalsAdd(rapidjson::Value& tag, const std::string& deviceAlias, const RowMap& row,
-                             bool shortList) {
-    Allocator& allocator = document_.GetAllocator();
+                             bool shortList, Allocator& allocator) {
     const bool useShort = shortList || CheckIsCommand(deviceAlias, row);
     const std::size_t count = useShort ? kShortOptionCount : option_names_.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -236,13 +239,12 @@ void TagEngine::OptionalsAdd(rapidjson::Value& tag, const std::string& deviceAli
     PlaceValue(tag, kEnable, enable ? *enable : kEnabledText, allocator);
 }
 
-void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row) {
+void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocator& allocator) {
     const std::string* values = CellFind(row, kSuppressionValues);
     const std::string* time = CellFind(row, kSuppressionTime);
     if (!values || !time) {
         return;
     }
-    Allocator& allocator = document_.GetAllocator();
     rapidjson::Value suppression(rapidjson::kObjectType);
     PlaceValue(suppression, kTimeMs, *time, allocator);
     rapidjson::Value list(rapidjson::kArrayType);

@@ -56,8 +56,9 @@ private:
     void TagAdd(const RowMap& row);
     void TagAddLogic(const RowMap& row, const char* sourceSuffix, const char* resultSuffix, bool reverse,
                      bool shortList);
-    void OptionalsAdd(rapidjson::Value& tag, const std::string& deviceAlias, const RowMap& row, bool shortList);
-    void SuppressionAdd(rapidjson::Value& tag, const RowMap& row);
+    void OptionalsAdd(rapidjson::Value& tag, const std::string& deviceAlias, const RowMap& row, bool shortList,
+                      Allocator& allocator);
+    void SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocator& allocator);
     void LinkAdd(const RowMap& row);
     void LinkAddStandard(const std::vector<std::string>& sourceDevices, const std::vector<std::string>& sourceSignals,
                          const std::string& signalAlias, const std::string& deviceAlias,
@@ -67,4 +68,6 @@ private:
     std::vector<std::string> option_names_;
     std::map<std::string, std::string> protocol_map_;
     rapidjson::Document document_;
+    // Where a tag is built before it is copied into the document.
+    Allocator scratch_;
 };
