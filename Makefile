@@ -58,7 +58,8 @@ golden: build
 		> tests/pack/golden/stdout.txt
 	rm -rf tests/pack/golden/tree/phub
 
-# Each target starts from its seed corpus in fuzz/corpus/<target> and keeps
+# Each target starts from its seed corpus in fuzz/corpus/<target> (with the
+# tokens of fuzz/dict/ for the XML and JSON inputs) and keeps
 # what it finds in $(FUZZ_DIR)/corpus/<target>; an input that finds a fault is
 # saved as $(FUZZ_DIR)/artifacts/<target>-crash-... (or leak-, timeout-, oom-)
 # and ends the run. A fault found becomes a file of fuzz/regressions/<target>,
@@ -70,9 +71,11 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	mkdir -p $(FUZZ_DIR)/artifacts
 	for target in $(FUZZ_TARGETS); do \
+	    case $$target in xlsx|conversion) dict=-dict=fuzz/dict/xml.dict;; schema) dict=-dict=fuzz/dict/json.dict;; \
+	        *) dict=;; esac; \
 	    mkdir -p $(FUZZ_DIR)/corpus/$$target && \
 	    $(FUZZ_DIR)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	        -close_fd_mask=1 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$target- \
+	        -close_fd_mask=1 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$target- $$dict \
 	        $(FUZZ_DIR)/corpus/$$target fuzz/corpus/$$target || exit 1; \
 	done
 

@@ -23,11 +23,26 @@ void NumberFailureCheck(const std::exception& failure) {
     }
 }
 
+// Output files are written under hidden temporary names and renamed into
+// place; whatever the run's end, none of those may stay behind.
+void TemporaryFilesCheck(const std::string& output) {
+    if (!boost::filesystem::is_directory(output)) {
+        return;
+    }
+    for (const auto& entry : boost::filesystem::recursive_directory_iterator(output)) {
+        if (entry.path().filename().string().front() == '.') {
+            std::cout << "temporary file left behind: " << entry.path().string() << std::endl;
+            std::abort();
+        }
+    }
+}
+
 }  // namespace
 
 // A whole run of the program's steps on a fuzzed workbook (text sections
-// packed into a zip, see WorkbookPack) with the schema pack of schemas/, writing into a
-// scratch output folder.
+// packed into a zip, see WorkbookPack) with the schema pack of schemas/,
+// writing into a scratch output folder. No temporary output file may stay
+// behind.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string book = fuzz::ScratchFolderGet() + "/book.xlsx";
     if (!fuzz::WorkbookPack(std::string_view(reinterpret_cast<const char*>(data), size), book)) {
@@ -51,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         NumberFailureCheck(failure);
     } catch (const std::runtime_error&) {
     }
+    TemporaryFilesCheck(output);
     return 0;
 }
