@@ -35,6 +35,28 @@ bool WriteTargetFind(const std::string& path, bfs::path& target) {
     return true;
 }
 
+// Creates a new file under a hidden name of this process in the folder of
+// `target`, with the permissions a new file gets; returns its descriptor and
+// sets `path`, or returns -1 with `path` empty.
+int TemporaryCreate(const bfs::path& target, std::string& path) {
+    const bfs::path folder = target.parent_path().empty() ? bfs::path(".") : target.parent_path();
+    const std::string prefix =
+        folder.string() + "/." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        path = prefix + std::to_string(counter++) + ".tmp";
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            return descriptor;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    path.clear();
+    return -1;
+}
+
 }  // namespace
 
 // Writes straight to the file descriptor; a failed write leaves the stream bad.
@@ -71,35 +93,26 @@ private:
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), stream_(nullptr) {
     bfs::path target;
-    boost::system::error_code error;
     if (!WriteTargetFind(path_, target)) {
         Fail();
     }
-    const bfs::file_status status = bfs::status(target, error);
-    if (bfs::exists(status) && !bfs::is_regular_file(status)) {
+    boost::system::error_code ignored;
+    const bfs::file_status status = bfs::status(target, ignored);
+    const bool replacing = bfs::exists(status);
+    if (replacing && !bfs::is_regular_file(status)) {
         Fail();
     }
-    const bfs::path folder = target.parent_path();
-    const std::string prefix = (folder.empty() ? bfs::path(".") : folder).string() + "/." +
-                               target.filename().string() + "." + std::to_string(::getpid()) + ".";
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < kMaxAttempts && descriptor_ < 0; ++attempt) {
-        temporary_path_ = prefix + std::to_string(counter++) + ".tmp";
-        descriptor_ = ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor_ < 0 && errno != EEXIST) {
-            break;
-        }
-    }
+    descriptor_ = TemporaryCreate(target, temporary_path_);
     if (descriptor_ < 0) {
-        temporary_path_.clear();
         Fail();
     }
-    if (bfs::exists(status) && ::fchmod(descriptor_, static_cast<mode_t>(status.permissions() & bfs::perms_mask)) != 0) {
+    // The new file keeps the permissions of the one it replaces.
+    if (replacing && ::fchmod(descriptor_, static_cast<mode_t>(status.permissions() & bfs::perms_mask)) != 0) {
         Fail();
     }
+    target_path_ = target.string();
     output_ = std::make_unique<Output>(descriptor_);
     stream_.rdbuf(output_.get());
-    target_path_ = target.string();
 }
 
 AtomicFile::~AtomicFile() {
