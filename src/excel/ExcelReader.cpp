@@ -50,6 +50,7 @@ RowTable ExcelReader::SheetRead(XlsxSheet& sheet) {
     if (!sheet.NextRow()) {
         return table;
     }
+    const std::int32_t headerRow = sheet.LastRowIndex();
     // Normalised header by column number; the first header of a column stays.
     std::vector<std::optional<std::string>> headers;
     std::string_view text;
@@ -116,7 +117,14 @@ RowTable ExcelReader::SheetRead(XlsxSheet& sheet) {
                 last = cell.rank;
             }
         }
-        table.try_emplace(table.end(), sheet.LastRowIndex(), std::move(row));
+        // Two rows of one number (which no spreadsheet program writes) would
+        // leave one of them out unnoticed.
+        const std::int32_t number = sheet.LastRowIndex();
+        const std::size_t rows = table.size();
+        table.try_emplace(table.end(), number, std::move(row));
+        if (number == headerRow || table.size() == rows) {
+            throw DamagedWorkbookError("Row number " + std::to_string(number) + " appears twice.");
+        }
     }
     return table;
 }

@@ -157,7 +157,26 @@ void XlsxSheet::CellEnd() {
         TextLimitCheck();
     }
     if (text_.size() > cell_start_) {
+        RepeatedColumnCheck();
         cells_.push_back(CellSlot{column_, cell_start_, text_.size() - cell_start_});
+    }
+}
+
+// A second value in one column of a row (which no spreadsheet program
+// writes) would otherwise be left out unnoticed. Cells come in column order,
+// so only a column not beyond the last one needs the search.
+void XlsxSheet::RepeatedColumnCheck() const {
+    if (cells_.empty() || column_ > cells_.back().column) {
+        return;
+    }
+    for (const CellSlot& cell : cells_) {
+        if (cell.column == column_) {
+            std::string letters;
+            for (int column = column_; column > 0; column = (column - 1) / 26) {
+                letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+            }
+            stream_.Fail("Column " + letters + " repeated in a row");
+        }
     }
 }
 

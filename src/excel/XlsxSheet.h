@@ -59,6 +59,7 @@ private:
     void CellReferenceParse(const char* text, std::int64_t& row);
     std::size_t SharedIndexParse() const;
     void TextLimitCheck() const;
+    void RepeatedColumnCheck() const;
 
     const SharedStrings& strings_;
     std::array<Kind, XmlStream::kMaxDepth + 1> kinds_{};

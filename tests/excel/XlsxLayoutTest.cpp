@@ -99,11 +99,10 @@ TEST_F(XlsxLayoutTest, RowsAndCellsWithoutReferenceFollowThePreviousOne) {
     EXPECT_EQ(printed_, "");
 }
 
-TEST_F(XlsxLayoutTest, RepeatedRowsAndCellsKeepTheFirstAndRowsAreOrderedByNumber) {
-    Open(DataPackage(R"(<row r="1"><c r="A1"><v>10</v></c><c r="B1"><v>20</v></c><c r="B1"><v>late</v></c></row>)"
-                     R"(<row r="5"><c r="B5"><v>b5</v></c><c r="B5"><v>b5 again</v></c></row>)"
+TEST_F(XlsxLayoutTest, RowsAreOrderedByNumber) {
+    Open(DataPackage(R"(<row r="1"><c r="A1"><v>10</v></c><c r="B1"><v>20</v></c></row>)"
+                     R"(<row r="5"><c r="B5"><v>b5</v></c></row>)"
                      R"(<row r="3"><c r="A3"><v>a3</v></c></row>)"
-                     R"(<row r="5"><c r="A5"><v>second row 5</v></c></row>)"
                      R"(<row r="2147483647"><c r="XFD2147483647"><v>ignored</v></c><c r="A2147483647"><v>last</v></c></row>)"));
     RowTable expected{
         {3, {{"10", "a3"}}},

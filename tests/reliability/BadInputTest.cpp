@@ -87,6 +87,13 @@ TEST_F(BadInputTest, DamagedWorkbooks) {
              DevicesSheetWrite(folder, R"(<worksheet><sheetData><row><c t="s"><v>7</v></c></row></sheetData></worksheet>)");
          },
          1, Failure("Failed to read sheet - Devices. Shared string index \"7\" out of range (0 shared strings) at line 1.")},
+        {"two rows of one number",
+         [](const std::string& folder) {
+             const std::string row = R"(<row r="2"><c r="A2" t="inlineStr"><is><t>plc_1</t></is></c></row>)";
+             DevicesSheetWrite(folder, "<worksheet><sheetData><row><c><v>device_alias</v></c></row>" + row + row +
+                                           "</sheetData></worksheet>");
+         },
+         1, Failure("Failed to read sheet - Devices. Row number 2 appears twice.")},
         {"a sheet part whose data fails its checksum",
          [](const std::string& folder) {
              DevicesSheetWrite(folder, "<worksheet><sheetData><row><c><v>intact</v></c></row></sheetData></worksheet>",
