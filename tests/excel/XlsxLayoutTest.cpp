@@ -112,6 +112,19 @@ TEST_F(XlsxLayoutTest, RowsAreOrderedByNumber) {
     EXPECT_EQ(Read(), expected);
 }
 
+// Cells need not come in column order; of two columns under the same header
+// the cell delivered first is kept, whatever its column.
+TEST_F(XlsxLayoutTest, CellsOutOfColumnOrderKeepTheFirstDeliveredOfAHeader) {
+    Open(DataPackage(R"(<row r="1"><c r="A1"><v>x</v></c><c r="B1"><v>X</v></c><c r="C1"><v>y</v></c></row>)"
+                     R"(<row r="2"><c r="C2"><v>c2</v></c><c r="B2"><v>b2</v></c><c r="A2"><v>a2</v></c></row>)"
+                     R"(<row r="3"><c r="A3"><v>a3</v></c><c r="C3"><v>c3</v></c><c r="B3"><v>b3</v></c></row>)"));
+    RowTable expected{
+        {2, {{"x", "b2"}, {"y", "c2"}}},
+        {3, {{"x", "a3"}, {"y", "c3"}}},
+    };
+    EXPECT_EQ(Read(), expected);
+}
+
 TEST_F(XlsxLayoutTest, NamespacePrefixesAreIgnoredInEveryPart) {
     const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
