@@ -17,11 +17,13 @@ std::string Sheet(const std::string& rows) {
     return "<worksheet><sheetData>" + std::string(kHeaderRow) + rows + "</sheetData></worksheet>";
 }
 
-std::string Nested(const std::string& open, const std::string& close, int levels) {
+// `levels` times `open`, then `inner`, then as many `close`.
+std::string Nested(const std::string& open, const std::string& inner, const std::string& close, int levels) {
     std::string text;
     for (int i = 0; i < levels; ++i) {
         text += open;
     }
+    text += inner;
     for (int i = 0; i < levels; ++i) {
         text += close;
     }
@@ -45,17 +47,35 @@ TEST_F(BadInputTest, InputsBuiltToExhaustTheProgramEndWithAClearFailure) {
     const std::string deepSchema = "JSON fileschemas/Device_schema.json is incorrect: nested deeper than 1000 levels\n";
     const BadInput inputs[] = {
         {"a device schema of 100,000 nested arrays",
-         [](const std::string& folder) { SchemaWrite(folder, "Device_schema.json", Nested("[", "]", 100000)); }, 1,
+         [](const std::string& folder) { SchemaWrite(folder, "Device_schema.json", Nested("[", "", "]", 100000)); }, 1,
          deepSchema + Failure("Error in schema - schemas/Device_schema.json.")},
+        {"a device schema nested to the limit inside an annotation",
+         [](const std::string& folder) {
+             SchemaWrite(folder, "Device_schema.json",
+                         WithMember(PackSchema("Device_schema.json"), "\"note\": " + Nested("{\"a\":", "0", "}", 999)));
+         },
+         0, "Generated zrk file.\n"},
+        {"a device schema whose properties nest to the limit",
+         [](const std::string& folder) {
+             // The root, "properties", then two levels per schema: 999 in all.
+             const std::string deep = "\"deep\": " +
+                                      Nested(R"({"type": "object", "properties": {"x": )", R"({"type": "string"})",
+                                             "}}", 498);
+             std::string schema = PackSchema("Device_schema.json");
+             const std::string properties = "\"properties\": {";
+             schema.insert(schema.find(properties) + properties.size(), deep + ",");
+             SchemaWrite(folder, "Device_schema.json", schema);
+         },
+         0, "Generated zrk file.\n"},
         {"a device schema nested one level too deep inside an annotation",
          [](const std::string& folder) {
              SchemaWrite(folder, "Device_schema.json",
-                         WithMember(PackSchema("Device_schema.json"), "\"note\": " + Nested("{\"a\":", "}", 1000)));
+                         WithMember(PackSchema("Device_schema.json"), "\"note\": " + Nested("{\"a\":", "0", "}", 1000)));
          },
          1, deepSchema + Failure("Error in schema - schemas/Device_schema.json.")},
         {"a protocol schema of 100,000 nested objects",
          [](const std::string& folder) {
-             SchemaWrite(folder, "modbus-tcp-master.json", Nested("{\"a\":", "}", 100000));
+             SchemaWrite(folder, "modbus-tcp-master.json", Nested("{\"a\":", "0", "}", 100000));
          },
          1,
          "JSON fileschemas/modbus-tcp-master.json is incorrect: nested deeper than 1000 levels\n" +
@@ -83,13 +103,13 @@ TEST_F(BadInputTest, InputsBuiltToExhaustTheProgramEndWithAClearFailure) {
          1, Failure("Failed to read sheet - Devices. Row number \"1099511627776\" out of range at line 1.")},
         {"sheet XML nested 1,000,000 levels",
          [](const std::string& folder) {
-             DevicesSheetWrite(folder, Sheet("<row><c><v>" + Nested("<x>", "</x>", 1000000) + "</v></c></row>"));
+             DevicesSheetWrite(folder, Sheet("<row><c><v>" + Nested("<x>", "", "</x>", 1000000) + "</v></c></row>"));
          },
          1, Failure("Failed to read sheet - Devices. Elements nested deeper than 256 levels at line 1.")},
         {"a workbook part nested 1,000,000 levels",
          [](const std::string& folder) {
              support::ZipMembers members = DevicesPackage(Sheet(""));
-             members[1].second = "<workbook>" + Nested("<a>", "</a>", 1000000) + "</workbook>";
+             members[1].second = "<workbook>" + Nested("<a>", "", "</a>", 1000000) + "</workbook>";
              support::WriteZip(folder + "/book.xlsx", members);
          },
          1, Failure("Failed to open file - book.xlsx.")},
