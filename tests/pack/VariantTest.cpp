@@ -66,6 +66,8 @@ bool IsProgress(const std::string& line) {
 
 const std::string kFailed = "Error in file - plant.xlsx.";
 
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.title; }
+
 class PackVariant : public testing::TestWithParam<Variant> {};
 
 TEST_P(PackVariant, GivesItsMessagesAndWritesNothing) {

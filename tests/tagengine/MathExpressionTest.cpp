@@ -13,6 +13,8 @@ struct ExpressionCase {
     const char* reverse;
 };
 
+void PrintTo(const ExpressionCase& c, std::ostream* os) { *os << c.title; }
+
 class ExpressionTable : public testing::TestWithParam<ExpressionCase> {};
 
 TEST_P(ExpressionTable, BuildsBothDirections) {
@@ -65,6 +67,8 @@ struct ExpressionFailure {
     bool forwardThrows;
     bool outOfRange;  // else invalid_argument
 };
+
+void PrintTo(const ExpressionFailure& c, std::ostream* os) { *os << c.title; }
 
 class ExpressionFailureTable : public testing::TestWithParam<ExpressionFailure> {};
 

@@ -8,7 +8,7 @@
 #include <rapidjson/document.h>
 
 #include "validation/Validator.h"
-#include "validator_capture.h"
+#include "ValidatorCapture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "complex_fixture.h"
+#include "ComplexFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "schema_fixture.h"
+#include "SchemaFixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "schema_fixture.h"
+#include "SchemaFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "complex_fixture.h"
+#include "ComplexFixture.h"
 #include "protocol/Factory.h"
 
 namespace {
