@@ -49,3 +49,21 @@ std::vector<std::string> StringFunc::StringSplit(const std::string& text, const 
     }
     return tokens;
 }
+
+std::string StringFunc::ToLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+std::string StringFunc::ToUpper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}

@@ -20,4 +20,8 @@ public:
     /// empty tokens are dropped, so runs of delimiters and delimiters at
     /// either end produce none. Tokens come in text order.
     static std::vector<std::string> StringSplit(const std::string& text, const std::string& delimiters);
+    /// `text` with the ASCII letters A to Z made lower case; other bytes unchanged.
+    static std::string ToLower(std::string text);
+    /// `text` with the ASCII letters a to z made upper case; other bytes unchanged.
+    static std::string ToUpper(std::string text);
 };

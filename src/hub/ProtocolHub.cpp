@@ -8,24 +8,11 @@
 #include <rapidjson/pointer.h>
 
 #include "app/FileSystem.h"
+#include "app/StringFunc.h"
 #include "protocol/Factory.h"
 #include "protocol/Protocol.h"
 
 namespace {
-
-const std::string* ValueFind(const RowMap& row, const std::string& key) {
-    const auto found = row.find(key);
-    return found == row.end() ? nullptr : &found->second;
-}
-
-std::string LowerCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 /// Two-ended partition: the first object that passes `test` is swapped with
 /// the last that does not, and so on inward until the scans meet. Returns the
@@ -140,10 +127,10 @@ rapidjson::Document ProtocolHub::FormBaseDocument(const RowMap& row, int rowNumb
     rapidjson::Document base;
     base.SetObject();
     auto& allocator = base.GetAllocator();
-    if (const std::string* protocol = ValueFind(row, "protocol")) {
-        base.AddMember("protocol", rapidjson::Value(LowerCase(*protocol), allocator), allocator);
+    if (const std::string* protocol = CellFind(row, "protocol")) {
+        base.AddMember("protocol", rapidjson::Value(StringFunc::ToLower(*protocol), allocator), allocator);
     }
-    if (const std::string* alias = ValueFind(row, "device_alias")) {
+    if (const std::string* alias = CellFind(row, "device_alias")) {
         base.AddMember("device_alias", rapidjson::Value(*alias, allocator), allocator);
     }
     if (rowNumber != 0) {
@@ -181,7 +168,7 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
         }
     }
     const std::string alias = row.at("device_alias");
-    const std::string* port = ValueFind(row, "device");
+    const std::string* port = CellFind(row, "device");
     if (port != nullptr) {
         try {
             Validator::SetPortAsUsed(*port, row.at("protocol"), used_ports_);
@@ -292,9 +279,9 @@ std::unordered_map<std::string, std::vector<Protocol*>> ProtocolHub::AliasIndexB
 
 void ProtocolHub::LogAdd(std::pair<const int, RowMap>& entry) {
     const RowMap& row = entry.second;
-    const std::string* value = ValueFind(row, "log");
+    const std::string* value = CellFind(row, "log");
     if (value == nullptr) {
-        value = ValueFind(row, "log_size");
+        value = CellFind(row, "log_size");
     }
     if (value == nullptr) {
         return;

@@ -4,12 +4,6 @@ namespace {
 
 const char* const kValue = "value";
 
-// The cell's text, or null when the row lacks the cell.
-const std::string* CellFind(const RowMap& row, const char* name) {
-    const auto it = row.find(name);
-    return it == row.end() ? nullptr : &it->second;
-}
-
 // Whether the leading number of `text` differs from `number`. A NaN differs
 // from everything, so its text is written into the expression.
 bool DiffersFrom(const std::string& text, float number) {

@@ -1,7 +1,6 @@
 #include "tagengine/TagEngine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 #include "app/StringFunc.h"
@@ -32,29 +31,12 @@ const std::string kTagType = "tag_type";
 const std::string kTagJobTodo = "tag_job_todo";
 const std::string kOperation = "operation";
 
-const std::string* CellFind(const RowMap& row, const std::string& name) {
-    const auto it = row.find(name);
-    return it == row.end() ? nullptr : &it->second;
-}
-
 bool AllDigits(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 rapidjson::Value StringValue(const std::string& text, TagEngine::Allocator& allocator) {
     return rapidjson::Value(text, allocator);
-}
-
-std::string LowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string UpperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 // A decimal text of digits only within [low, high], compared without
@@ -130,7 +112,7 @@ bool TagEngine::CheckIsCommand(const std::string& deviceAlias, const RowMap& row
     if (it == protocol_map_.end()) {
         return false;
     }
-    const std::string protocol = LowerCase(it->second);
+    const std::string protocol = StringFunc::ToLower(it->second);
     const std::string* dataType = CellFind(row, "data_type");
     if (dataType && std::find(std::begin(kIec60870), std::end(kIec60870), protocol) != std::end(kIec60870)) {
         // Type identifications 45..64 are the commands of IEC 60870-5-101/104.
@@ -138,7 +120,7 @@ bool TagEngine::CheckIsCommand(const std::string& deviceAlias, const RowMap& row
     }
     const std::string* constraint = CellFind(row, "da_fc");
     if (constraint && (protocol == "iec 61850 client" || protocol == "iec 61850 server")) {
-        return UpperCase(*constraint) == "CO";
+        return StringFunc::ToUpper(*constraint) == "CO";
     }
     return false;
 }

@@ -5,8 +5,8 @@
 namespace {
 
 std::string ValueOrEmpty(const RowMap& row, const std::string& key) {
-    const auto found = row.find(key);
-    return found == row.end() ? std::string() : found->second;
+    const std::string* value = CellFind(row, key);
+    return value == nullptr ? std::string() : *value;
 }
 
 }  // namespace

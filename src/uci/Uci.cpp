@@ -9,11 +9,6 @@
 
 namespace {
 
-const std::string* ValueFind(const RowMap& row, const std::string& key) {
-    const auto found = row.find(key);
-    return found == row.end() ? nullptr : &found->second;
-}
-
 bool IsSectionCharacter(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -40,7 +35,7 @@ void Uci::SignalAdd(RowMap&& row) {
 }
 
 DeviceUci* Uci::DeviceFind(const RowMap& row) {
-    const std::string* alias = ValueFind(row, "device_alias");
+    const std::string* alias = CellFind(row, "device_alias");
     if (alias == nullptr) {
         return nullptr;
     }
@@ -80,7 +75,7 @@ void Uci::UciWrite(const std::string& folder, const std::string& sourceName) con
 
 // A device without an alias is left out together with its signals.
 bool Uci::DeviceAppend(std::string& text, const DeviceUci& device) {
-    const std::string* alias = ValueFind(device.GetDevice(), "device_alias");
+    const std::string* alias = CellFind(device.GetDevice(), "device_alias");
     if (alias == nullptr) {
         return false;
     }
@@ -92,8 +87,8 @@ bool Uci::DeviceAppend(std::string& text, const DeviceUci& device) {
 }
 
 void Uci::SignalAppend(std::string& text, const RowMap& signal) {
-    const std::string* deviceAlias = ValueFind(signal, "device_alias");
-    const std::string* signalAlias = ValueFind(signal, "signal_alias");
+    const std::string* deviceAlias = CellFind(signal, "device_alias");
+    const std::string* signalAlias = CellFind(signal, "signal_alias");
     if (deviceAlias == nullptr || signalAlias == nullptr) {
         return;
     }

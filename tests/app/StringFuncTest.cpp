@@ -69,3 +69,9 @@ TEST(StringFuncTest, StringSplitCutsAtAnyDelimiterAndDropsEmptyTokens) {
 }
 
 }  // namespace
+
+TEST(StringFuncTest, CaseConversionTouchesOnlyAsciiLetters) {
+    EXPECT_EQ(StringFunc::ToLower("IEC 104-Slave_\xC3\x84Z"), "iec 104-slave_\xC3\x84z");
+    EXPECT_EQ(StringFunc::ToUpper("co_fc \xC3\xA4z"), "CO_FC \xC3\xA4Z");
+    EXPECT_EQ(StringFunc::ToLower(""), "");
+}
