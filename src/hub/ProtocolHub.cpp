@@ -197,7 +197,7 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
             throw std::runtime_error("Failed to add device - " + alias + ".");
         }
     }
-    uci_.DeviceAdd(row);
+    uci_.DeviceAdd(row, rowNumber);
 }
 
 void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row) {
@@ -261,7 +261,7 @@ void ProtocolHub::AssignSignals() {
         }
         tag_engine_.SignalAdd(row);
         LogAdd(entry);
-        uci_.SignalAdd(std::move(row));  // the last receiver: the row is not read again
+        uci_.SignalAdd(std::move(row), entry.first);  // the last receiver: the row is not read again
     }
 }
 

@@ -16,9 +16,9 @@ DeviceUci::DeviceUci(RowMap row)
       device_name_(ValueOrEmpty(row, "name")),
       device_(std::move(row)) {}
 
-void DeviceUci::AddSignal(RowMap row) {
+const RowMap& DeviceUci::AddSignal(RowMap row) {
     row.emplace("device_name", device_name_);
-    signals_.push_back(std::move(row));
+    return signals_.emplace_back(std::move(row));
 }
 
 const RowMap& DeviceUci::GetDevice() const {

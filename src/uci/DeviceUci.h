@@ -12,8 +12,8 @@ public:
     explicit DeviceUci(RowMap row);
 
     /// Appends a signal row, first giving it "device_name" = the device's name
-    /// unless the row already has that key.
-    void AddSignal(RowMap row);
+    /// unless the row already has that key; returns the row as stored.
+    const RowMap& AddSignal(RowMap row);
 
     /// The device row as handed in.
     const RowMap& GetDevice() const;

@@ -1,36 +1,115 @@
 #include "uci/Uci.h"
 
+#include <algorithm>
 #include <iostream>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "app/AtomicFile.h"
 #include "app/Version.h"
+#include "uci/UciName.h"
 
 namespace {
 
-bool IsSectionCharacter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+/// The options that every signal section opens with, and the end of each one's topic.
+const struct {
+    const char* option;
+    const char* suffix;
+} kTopics[] = {{"output_topic", "out"}, {"raw_output_topic", "rout"}, {"input_topic", "in"}};
+
+bool IsTopicOption(const std::string& name) {
+    for (const auto& topic : kTopics) {
+        if (name == topic.option) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string RowText(const char* sheet, int rowNumber) {
+    return std::string(sheet) + " sheet row " + std::to_string(rowNumber);
 }
 
 }  // namespace
 
 Uci::Uci() : uci_name_("zrk") {}
 
-void Uci::DeviceAdd(const RowMap& row) {
+void Uci::DeviceAdd(const RowMap& row, int rowNumber) {
+    if (const std::string* alias = CellFind(row, "device_alias")) {
+        const std::string name = ConfigString(*alias);
+        if (name.empty()) {
+            throw std::runtime_error("UCI section of " + RowText("Devices", rowNumber) +
+                                     " would have no name: device_alias \"" + *alias +
+                                     "\" holds no letter, digit or _.");
+        }
+        OptionsCheck(row, "Devices", rowNumber, false);
+        sections_.Claim(name, "Devices", rowNumber);
+    }
     devices_.emplace_back(row);
     first_device_index_.emplace(devices_.back().GetDevice_alias(), devices_.size() - 1);
 }
 
-void Uci::SignalAdd(const RowMap& row) {
+void Uci::SignalAdd(const RowMap& row, int rowNumber) {
     if (DeviceUci* device = DeviceFind(row)) {
-        device->AddSignal(row);
+        SignalAttach(*device, row, rowNumber);
     }
 }
 
-void Uci::SignalAdd(RowMap&& row) {
+void Uci::SignalAdd(RowMap&& row, int rowNumber) {
     if (DeviceUci* device = DeviceFind(row)) {
-        device->AddSignal(std::move(row));
+        SignalAttach(*device, std::move(row), rowNumber);
+    }
+}
+
+// Only a row with a signal alias, of a device that is written, gets a section.
+void Uci::SignalAttach(DeviceUci& device, RowMap row, int rowNumber) {
+    const RowMap& signal = device.AddSignal(std::move(row));
+    const std::string* signalAlias = CellFind(signal, "signal_alias");
+    if (signalAlias == nullptr || CellFind(device.GetDevice(), "device_alias") == nullptr) {
+        return;
+    }
+    OptionsCheck(signal, "Signals", rowNumber, true);
+    sections_.Claim(ConfigString(signal.at("device_alias")) + "_" + ConfigString(*signalAlias), "Signals",
+                    rowNumber);
+}
+
+// Keys that are valid option names are written as they are, so only a key
+// that changes can meet another key's name.
+void Uci::OptionsCheck(const RowMap& row, const char* sheet, int rowNumber, bool withTopics) {
+    const auto clash = [&](const std::string& name, const std::string& what) {
+        return std::runtime_error("UCI option " + name + " would be written twice in the section of " +
+                                  RowText(sheet, rowNumber) + ": " + what);
+    };
+    const auto columns = [&](const std::string& name, const std::string& a, const std::string& b) {
+        return clash(name, "columns \"" + std::min(a, b) + "\" and \"" + std::max(a, b) +
+                               "\" (an option name is its column header with every run of characters other than "
+                               "letters, digits and _ replaced by one _).");
+    };
+    const auto topicCheck = [&](const std::string& name, const std::string& key) {
+        if (withTopics && IsTopicOption(name)) {
+            throw clash(name, "column \"" + key + "\" and the signal's topic.");
+        }
+    };
+    std::vector<std::pair<std::string, const std::string*>> changed;  // option name, its key
+    for (const auto& entry : row) {
+        const std::string& key = entry.first;
+        if (UciName::IsValid(key)) {
+            topicCheck(key, key);
+            continue;
+        }
+        const std::string name = UciName::OptionForm(key);
+        topicCheck(name, key);
+        if (row.count(name) != 0) {
+            throw columns(name, key, name);
+        }
+        for (const auto& [earlierName, earlierKey] : changed) {
+            if (earlierName == name) {
+                throw columns(name, *earlierKey, key);
+            }
+        }
+        changed.emplace_back(name, &key);
     }
 }
 
@@ -97,14 +176,14 @@ void Uci::SignalAppend(std::string& text, const RowMap& signal) {
     text += '_';
     text += ConfigString(*signalAlias);
     text += "'\n";
-    static const char* const kTopics[][2] = {
-        {"\toption output_topic ", "out"}, {"\toption raw_output_topic ", "rout"}, {"\toption input_topic ", "in"}};
     std::string topic = "tag/" + *deviceAlias + "/" + *signalAlias + "/";
     const std::size_t base = topic.size();
     for (const auto& [option, suffix] : kTopics) {
         topic.resize(base);
         topic += suffix;
+        text += "\toption ";
         text += option;
+        text += ' ';
         QuoteAppend(text, topic);
         text += '\n';
     }
@@ -119,7 +198,7 @@ std::string Uci::FormUtilityVersion() {
 std::string Uci::ConfigString(const std::string& text) {
     std::string result;
     for (const char c : text) {
-        if (IsSectionCharacter(static_cast<unsigned char>(c))) {
+        if (UciName::IsNameCharacter(c)) {
             result += c;
         }
     }
@@ -135,7 +214,11 @@ void Uci::MapWrite(std::ostream& stream, const RowMap& row) {
 void Uci::MapAppend(std::string& text, const RowMap& row) {
     for (const auto& [key, value] : row) {
         text += "\toption ";
-        text += key;
+        if (UciName::IsValid(key)) {
+            text += key;
+        } else {
+            text += UciName::OptionForm(key);
+        }
         text += ' ';
         QuoteAppend(text, value);
         text += '\n';

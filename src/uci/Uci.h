@@ -8,22 +8,31 @@
 
 #include "excel/ExcelReader.h"
 #include "uci/DeviceUci.h"
+#include "uci/UciSections.h"
 
 /// Collects the device and signal rows of a run and writes them as one file in
-/// UCI syntax, each signal with its output, raw output and input topics.
+/// UCI syntax, each signal with its output, raw output and input topics. Every
+/// row gets a section of its own and every cell an option of its own, so that
+/// a UCI reader reads back each cell exactly; rows that would break this are
+/// refused when they are handed in.
 class Uci {
 public:
     /// No devices; the file name is "zrk".
     Uci();
 
-    /// Appends a device made from a copy of `row`.
-    void DeviceAdd(const RowMap& row);
-    /// Attaches a copy of `row` to the first device whose alias equals the
-    /// row's "device_alias"; drops the row when there is none.
-    void SignalAdd(const RowMap& row);
+    /// Appends a device made from a copy of `row`, row `rowNumber` of the
+    /// Devices sheet. Throws std::runtime_error when the row's section would
+    /// have no name or the name of an earlier row's section, or when two of
+    /// its cells would give one option name.
+    void DeviceAdd(const RowMap& row, int rowNumber);
+    /// Attaches a copy of `row`, row `rowNumber` of the Signals sheet, to the
+    /// first device whose alias equals the row's "device_alias"; drops the row
+    /// when there is none. Throws std::runtime_error as DeviceAdd does, and
+    /// when a cell would give the option name of one of the signal's topics.
+    void SignalAdd(const RowMap& row, int rowNumber);
     /// The same, taking over `row` instead of copying it (for a caller that
     /// has no further use for the row).
-    void SignalAdd(RowMap&& row);
+    void SignalAdd(RowMap&& row, int rowNumber);
     /// Writes the file `folder` + name (folder ends with its separator) with
     /// `sourceName` in its header, whole or not at all (AtomicFile), then
     /// prints "Generated <name> file.".
@@ -35,8 +44,8 @@ public:
     static std::string FormUtilityVersion();
     /// The section-name form of `text`: only its ASCII letters, digits and "_".
     static std::string ConfigString(const std::string& text);
-    /// Writes one option line per entry of `row`, then the empty line that
-    /// closes the section.
+    /// Writes one option line per entry of `row`, named by
+    /// UciName::OptionForm of its key, then the empty line that closes the section.
     static void MapWrite(std::ostream& stream, const RowMap& row);
 
 private:
@@ -46,10 +55,13 @@ private:
     static void MapAppend(std::string& text, const RowMap& row);
     static bool DeviceAppend(std::string& text, const DeviceUci& device);
     static void SignalAppend(std::string& text, const RowMap& signal);
+    static void OptionsCheck(const RowMap& row, const char* sheet, int rowNumber, bool withTopics);
     DeviceUci* DeviceFind(const RowMap& row);
+    void SignalAttach(DeviceUci& device, RowMap row, int rowNumber);
 
     std::vector<DeviceUci> devices_;
     std::string uci_name_;
     /// device alias -> position in devices_ of the first device with it
     std::unordered_map<std::string, std::size_t> first_device_index_;
+    UciSections sections_;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+/// The section names of one UCI file, each with the workbook row it is made
+/// from. A UCI reader merges sections of one name into one, so a name given to
+/// two rows would mix their options.
+class UciSections {
+public:
+    /// Gives `name` to row `rowNumber` of the sheet `sheet`. Throws
+    /// std::runtime_error naming both rows when another row has it already.
+    void Claim(const std::string& name, const char* sheet, int rowNumber);
+
+private:
+    struct Origin {
+        const char* sheet;
+        int row;
+    };
+
+    std::unordered_map<std::string, Origin> origins_;
+};
