@@ -1,6 +1,7 @@
 #include "PackFixture.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <boost/filesystem.hpp>
 
@@ -39,6 +40,52 @@ support::ProgramResult PlantFolder::Convert() const {
 }
 
 const std::string& PlantFolder::Path() const { return folder_.Path(); }
+
+namespace {
+
+// Key of a row: its device alias, with "/" and its signal alias in Signals.
+std::string RowKey(const tools::SheetSource& sheet, std::size_t row) {
+    const std::vector<std::string>& cells = sheet.rows[row];
+    const std::string device = cells.at(sheet.ColumnGet("device_alias"));
+    return sheet.name == "Signals" ? device + "/" + cells.at(sheet.ColumnGet("signal_alias")) : device;
+}
+
+bool IsProgress(const std::string& line) {
+    const auto ends = [&line](const std::string& tail) {
+        return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return (line.rfind("Found ", 0) == 0 && (ends(" devices.") || ends(" signals."))) ||
+           (line.rfind("Device: ", 0) == 0 && ends(" found."));
+}
+
+}  // namespace
+
+void ChangeApply(const CellChange& change, std::vector<tools::SheetSource>& sheets) {
+    for (tools::SheetSource& sheet : sheets) {
+        if (sheet.name != change.sheet) {
+            continue;
+        }
+        const std::size_t column = sheet.ColumnGet(change.column);
+        for (std::size_t row = 0; row < sheet.rows.size(); ++row) {
+            if (std::string(change.row).empty() ? row == 0 : row > 0 && RowKey(sheet, row) == change.row) {
+                sheet.rows[row].resize(std::max(sheet.rows[row].size(), column + 1));
+                sheet.rows[row][column] = change.text;
+                return;
+            }
+        }
+    }
+    throw std::runtime_error(std::string("no row ") + change.row + " in " + change.sheet);
+}
+
+std::vector<std::string> MessageLines(const std::string& out) {
+    std::vector<std::string> messages;
+    for (const std::string& line : Lines(out)) {
+        if (!IsProgress(line)) {
+            messages.push_back(line);
+        }
+    }
+    return messages;
+}
 
 std::vector<std::string> FilesUnder(const std::string& root) {
     std::vector<std::string> files;

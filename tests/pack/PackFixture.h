@@ -36,6 +36,22 @@ private:
     support::TempFolder folder_;
 };
 
+/// One cell of a sheet source changed.
+struct CellChange {
+    const char* sheet;   // sheet whose cell changes
+    const char* row;     // the row's device alias, "device/signal" in Signals, "" for the header row
+    const char* column;  // header of the changed cell
+    const char* text;    // its new text, empty for no value
+};
+
+/// Applies `change` to the first row of its sheet in `sheets` that it names;
+/// throws std::runtime_error when no row matches.
+void ChangeApply(const CellChange& change, std::vector<tools::SheetSource>& sheets);
+
+/// The lines of the converter's standard output `out` without its progress
+/// lines ("Found ... devices.", "Found ... signals.", "Device: ... found.").
+std::vector<std::string> MessageLines(const std::string& out);
+
 /// Paths relative to `root` of every regular file below it, sorted, with "/"
 /// between folder names.
 std::vector<std::string> FilesUnder(const std::string& root);

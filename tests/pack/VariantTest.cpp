@@ -2,66 +2,24 @@
 // (or a few), each giving exactly its messages and exit status 1, with nothing
 // written. Progress lines ("Found ...", "Device: ... found.") are left out of
 // the comparison; every other line of standard output is compared.
-#include <algorithm>
-#include <stdexcept>
-
 #include <gtest/gtest.h>
 
 #include "PackFixture.h"
 
 namespace {
 
-struct Change {
-    const char* sheet;   // sheet whose cell changes
-    const char* row;     // the row's device alias, "device/signal" in Signals, "" for the header row
-    const char* column;  // header of the changed cell
-    const char* text;    // its new text, empty for no value
-};
-
 struct Variant {
     const char* title;
-    std::vector<Change> changes;
+    std::vector<pack::CellChange> changes;
     std::vector<std::string> lines;
 };
 
-// Key of a row: its device alias, with "/" and its signal alias in Signals.
-std::string RowKey(const tools::SheetSource& sheet, std::size_t row) {
-    const std::vector<std::string>& cells = sheet.rows[row];
-    const std::string device = cells.at(sheet.ColumnGet("device_alias"));
-    return sheet.name == "Signals" ? device + "/" + cells.at(sheet.ColumnGet("signal_alias")) : device;
-}
-
-void Apply(const Change& change, std::vector<tools::SheetSource>& sheets) {
-    for (tools::SheetSource& sheet : sheets) {
-        if (sheet.name != change.sheet) {
-            continue;
-        }
-        const std::size_t column = sheet.ColumnGet(change.column);
-        for (std::size_t row = 0; row < sheet.rows.size(); ++row) {
-            if (std::string(change.row).empty() ? row == 0 : row > 0 && RowKey(sheet, row) == change.row) {
-                sheet.rows[row].resize(std::max(sheet.rows[row].size(), column + 1));
-                sheet.rows[row][column] = change.text;
-                return;
-            }
-        }
-    }
-    throw std::runtime_error(std::string("no row ") + change.row + " in " + change.sheet);
-}
-
 std::vector<tools::SheetSource> Changed(const Variant& variant) {
     std::vector<tools::SheetSource> sheets = pack::ExampleSheets();
-    for (const Change& change : variant.changes) {
-        Apply(change, sheets);
+    for (const pack::CellChange& change : variant.changes) {
+        pack::ChangeApply(change, sheets);
     }
     return sheets;
-}
-
-bool IsProgress(const std::string& line) {
-    const auto ends = [&line](const std::string& tail) {
-        return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    return (line.rfind("Found ", 0) == 0 && (ends(" devices.") || ends(" signals."))) ||
-           (line.rfind("Device: ", 0) == 0 && ends(" found."));
 }
 
 const std::string kFailed = "Error in file - plant.xlsx.";
@@ -74,13 +32,7 @@ TEST_P(PackVariant, GivesItsMessagesAndWritesNothing) {
     const Variant& variant = GetParam();
     const pack::PlantFolder plant(Changed(variant));
     const support::ProgramResult run = plant.Convert();
-    std::vector<std::string> messages;
-    for (const std::string& line : pack::Lines(run.out)) {
-        if (!IsProgress(line)) {
-            messages.push_back(line);
-        }
-    }
-    EXPECT_EQ(messages, variant.lines) << run.out;
+    EXPECT_EQ(pack::MessageLines(run.out), variant.lines) << run.out;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(pack::FilesUnder(plant.Path() + "/etc").empty());
