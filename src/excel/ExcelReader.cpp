@@ -9,6 +9,20 @@
 #include "excel/XlsxSheet.h"
 #include "excel/XlsxWorkbook.h"
 
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A cell of blanks only (typed into a row far below the data, say) holds no
+// value: a row of such cells is an empty row.
+bool HoldsValue(std::string_view text) {
+    return !std::all_of(text.begin(), text.end(), IsBlank);
+}
+
+}  // namespace
+
 ExcelReader::ExcelReader() = default;
 
 ExcelReader::~ExcelReader() = default;
@@ -47,21 +61,16 @@ RowTable ExcelReader::SheetRead(const std::string& sheetName) {
 
 RowTable ExcelReader::SheetRead(XlsxSheet& sheet) {
     RowTable table;
-    if (!sheet.NextRow()) {
-        return table;
-    }
-    const std::int32_t headerRow = sheet.LastRowIndex();
-    // Normalised header by column number; the first header of a column stays.
+    // Normalised header by column number, from the first row that holds a
+    // value; empty when there is none.
     std::vector<std::optional<std::string>> headers;
-    std::string_view text;
-    while (sheet.NextCell(text)) {
-        std::size_t column = static_cast<std::size_t>(sheet.LastColumnIndex());
-        if (column >= headers.size()) {
-            headers.resize(column + 1);
-        }
-        if (!headers[column]) {
-            headers[column] = HeaderNormalise(text);
-        }
+    std::int32_t headerRow = 0;
+    while (headers.empty() && sheet.NextRow()) {
+        headerRow = sheet.LastRowIndex();
+        headers = HeadersRead(sheet);
+    }
+    if (headers.empty()) {
+        return table;
     }
     // A row's cells are put into its map in header order, each at the map's
     // end, which spares the tree its search: `ranks` gives every headed
@@ -93,15 +102,18 @@ RowTable ExcelReader::SheetRead(XlsxSheet& sheet) {
         std::string_view text;
     };
     std::vector<Cell> cells;
+    std::string_view text;
     while (sheet.NextRow()) {
         cells.clear();
+        bool valueHeaded = false;
         while (sheet.NextCell(text)) {
             std::size_t column = static_cast<std::size_t>(sheet.LastColumnIndex());
             if (column < ranks.size() && ranks[column] >= 0) {
                 cells.push_back(Cell{ranks[column], cells.size(), text});
+                valueHeaded = valueHeaded || HoldsValue(text);
             }
         }
-        if (cells.empty()) {
+        if (!valueHeaded) {
             std::cout << "Found empty row in excel, skipping.\n";
             continue;
         }
@@ -133,11 +145,32 @@ std::string ExcelReader::GetFilePath() const {
     return file_path_;
 }
 
+// The first header of a column stays.
+std::vector<std::optional<std::string>> ExcelReader::HeadersRead(XlsxSheet& sheet) {
+    std::vector<std::optional<std::string>> headers;
+    bool value = false;
+    std::string_view text;
+    while (sheet.NextCell(text)) {
+        std::size_t column = static_cast<std::size_t>(sheet.LastColumnIndex());
+        if (column >= headers.size()) {
+            headers.resize(column + 1);
+        }
+        if (!headers[column]) {
+            headers[column] = HeaderNormalise(text);
+        }
+        value = value || HoldsValue(text);
+    }
+    if (!value) {
+        headers.clear();
+    }
+    return headers;
+}
+
 std::string ExcelReader::HeaderNormalise(std::string_view text) {
     std::string header;
     header.reserve(text.size());
     for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        if (IsBlank(c)) {
             continue;
         }
         header += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

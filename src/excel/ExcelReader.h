@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// One workbook row: normalised column header -> cell text as read. A cell
 /// without a value is absent.
@@ -54,6 +56,7 @@ public:
     std::string GetFilePath() const;
 
 private:
+    static std::vector<std::optional<std::string>> HeadersRead(XlsxSheet& sheet);
     static std::string HeaderNormalise(std::string_view text);
 
     std::unique_ptr<XlsxWorkbook> file_;

@@ -1,15 +1,27 @@
 #include "excel/SharedStrings.h"
 
+#include "excel/XstringEscapes.h"
 #include "excel/ZipMember.h"
 
 void SharedStrings::Load(std::unique_ptr<ZipMember> part, const std::string& partLabel) {
     pool_.clear();
     ends_.clear();
     in_text_ = false;
+    missing_part_.clear();
     XmlStream stream(std::move(part), *this, partLabel);
     stream_ = &stream;
     stream.ParseAll();
     stream_ = nullptr;
+}
+
+void SharedStrings::PartMissing(const std::string& partName) {
+    pool_.clear();
+    ends_.clear();
+    missing_part_ = partName;
+}
+
+const std::string& SharedStrings::MissingPartGet() const {
+    return missing_part_;
 }
 
 std::size_t SharedStrings::Size() const {
@@ -33,6 +45,7 @@ void SharedStrings::ElementStart(std::string_view name, const char**, int depth)
     } else if ((parent == Kind::Item || parent == Kind::Run) && name == "t") {
         kind = Kind::Text;
         in_text_ = true;
+        text_start_ = pool_.size();
     } else if (parent == Kind::Item && name == "r") {
         kind = Kind::Run;
     }
@@ -42,6 +55,7 @@ void SharedStrings::ElementStart(std::string_view name, const char**, int depth)
 void SharedStrings::ElementEnd(int depth) {
     if (kinds_[depth] == Kind::Text) {
         in_text_ = false;
+        XstringEscapes::Decode(pool_, text_start_);
     } else if (kinds_[depth] == Kind::Item) {
         ends_.push_back(pool_.size());
     }

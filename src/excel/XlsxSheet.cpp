@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "excel/SharedStrings.h"
+#include "excel/XstringEscapes.h"
 #include "excel/ZipMember.h"
 
 namespace {
@@ -77,6 +78,7 @@ void XlsxSheet::ElementStart(std::string_view name, const char** attributes, int
     } else if ((parent == Kind::InlineString || parent == Kind::Run) && name == "t") {
         kind = Kind::Text;
         target_ = type_ == CellType::Inline ? &text_ : nullptr;
+        text_start_ = text_.size();
     } else if (parent == Kind::InlineString && name == "r") {
         kind = Kind::Run;
     }
@@ -86,7 +88,12 @@ void XlsxSheet::ElementStart(std::string_view name, const char** attributes, int
 void XlsxSheet::ElementEnd(int depth) {
     switch (kinds_[depth]) {
     case Kind::Value:
+        target_ = nullptr;
+        break;
     case Kind::Text:
+        if (target_ != nullptr) {
+            XstringEscapes::Decode(text_, text_start_);
+        }
         target_ = nullptr;
         break;
     case Kind::Cell:
@@ -153,7 +160,7 @@ void XlsxSheet::CellStart(const char** attributes) {
 void XlsxSheet::CellEnd() {
     target_ = nullptr;
     if (type_ == CellType::Shared && !index_text_.empty()) {
-        text_.append(strings_.Get(SharedIndexParse()));
+        text_.append(SharedStringFind());
         TextLimitCheck();
     }
     if (text_.size() > cell_start_) {
@@ -223,7 +230,12 @@ void XlsxSheet::CellReferenceParse(const char* text, std::int64_t& row) {
     column_ = static_cast<int>(column);
 }
 
-std::size_t XlsxSheet::SharedIndexParse() const {
+// The shared string that the cell's index names.
+std::string_view XlsxSheet::SharedStringFind() const {
+    if (!strings_.MissingPartGet().empty()) {
+        stream_.Fail("Shared string index " + Quote(index_text_) + " needs the missing part " +
+                     strings_.MissingPartGet());
+    }
     std::string_view text = index_text_;
     while (!text.empty() && IsXmlBlank(text.front())) {
         text.remove_prefix(1);
@@ -248,7 +260,7 @@ std::size_t XlsxSheet::SharedIndexParse() const {
         stream_.Fail("Shared string index " + Quote(text) + " out of range (" +
                      std::to_string(count) + " shared strings)");
     }
-    return index;
+    return strings_.Get(index);
 }
 
 void XlsxSheet::TextLimitCheck() const {

@@ -16,7 +16,8 @@ class ZipMember;
 /// One worksheet read row by row as its part is inflated and parsed. Only
 /// cells with a value are delivered, and only rows that have one; cells
 /// without a value still count for the column numbers. A cell's text is the
-/// shared string it names (t="s"), its inline string (t="inlineStr"), or else
+/// shared string it names (t="s"), its inline string (t="inlineStr"; both
+/// with their _xHHHH_ escapes decoded), or else
 /// its value exactly as stored (numbers as written, booleans "1"/"0",
 /// formulas their cached value). Damage ends the read with
 /// DamagedWorkbookError; nothing is dropped silently.
@@ -57,7 +58,7 @@ private:
     void CellEnd();
     std::int64_t RowNumberParse(const char* text) const;
     void CellReferenceParse(const char* text, std::int64_t& row);
-    std::size_t SharedIndexParse() const;
+    std::string_view SharedStringFind() const;
     void TextLimitCheck() const;
     void RepeatedColumnCheck() const;
 
@@ -78,6 +79,8 @@ private:
     CellType type_ = CellType::Plain;
     std::size_t cell_start_ = 0;
     std::string index_text_;
+    // Where the text of the current inline <t> starts in text_.
+    std::size_t text_start_ = 0;
     std::string* target_ = nullptr;
     XmlStream stream_;
 };

@@ -91,11 +91,14 @@ void XlsxWorkbook::SharedStringsLoad() {
     }
     const Relationship* relationship = relationships_.FindByType("sharedStrings");
     if (relationship != nullptr) {
+        // Writers declare the part even when no cell uses it, and some then
+        // leave it out: a cell that needs it reports the damage.
         std::unique_ptr<ZipMember> part = archive_.MemberOpen(relationship->target);
-        if (!part) {
-            throw DamagedWorkbookError("The shared strings part " + relationship->target + " is missing.");
+        if (part) {
+            shared_strings_.Load(std::move(part), relationship->target);
+        } else {
+            shared_strings_.PartMissing(relationship->target);
         }
-        shared_strings_.Load(std::move(part), relationship->target);
     }
     shared_strings_loaded_ = true;
 }

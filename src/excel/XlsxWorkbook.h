@@ -23,8 +23,9 @@ public:
 
     /// Opens the sheet named `name`, compared ignoring ASCII letter case; null
     /// when there is no such sheet. Throws DamagedWorkbookError when its part
-    /// or the shared strings are missing or damaged. The sheet must not
-    /// outlive the workbook.
+    /// is missing or damaged or the shared strings are damaged (a missing
+    /// shared-strings part is damage only to a cell that needs it). The sheet
+    /// must not outlive the workbook.
     std::unique_ptr<XlsxSheet> SheetOpen(const std::string& name);
 
 private:

@@ -9,10 +9,12 @@ namespace {
 
 // Every part is inflated while it is read, so a part that inflates without
 // end (a zip bomb) costs time, not memory: these bounds keep the time linear
-// in the file's size. Sheet XML compresses about ten to one; deflate reaches
-// a thousand to one only on repetitive filler.
+// in the file's size. Sheet XML compresses about ten to one, very repetitive
+// shared strings a few hundred to one; deflate itself cannot pass about 1,030
+// to one, which only filler of one repeated byte comes near. A higher ratio
+// is another method's or a crafted member's.
 constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t{4} << 30;
-constexpr zip_uint64_t kMaxRatio = 100;
+constexpr zip_uint64_t kMaxRatio = 1000;
 // Parts up to this size are not held to the ratio.
 constexpr zip_uint64_t kRatioFreeBytes = zip_uint64_t{64} << 20;
 

@@ -71,11 +71,32 @@ TEST_F(ExcelReaderTest, RowsWithValuesOnlyOutsideHeadersAreReportedAndSkipped) {
     EXPECT_EQ(printed_, "Found empty row in excel, skipping.\nFound empty row in excel, skipping.\n");
 }
 
+// A cell of blanks holds no value: rows of such cells before the header are
+// skipped like empty rows, and a data row is kept only when a headed cell
+// holds a value (its blank cells are then kept as they are).
+TEST_F(ExcelReaderTest, RowsOfBlanksAreEmptyRows) {
+    OpenBook({{"Devices", {{" ", "\t"},
+                           {"\r\n"},
+                           {"a", "b"},
+                           {"1", " "},
+                           {" ", "  \t "},
+                           {},
+                           {"", "", " "},
+                           {" ", "", "outside"},
+                           {"\n", "v"}}}});
+    RowTable expected{{4, {{"a", "1"}, {"b", " "}}}, {9, {{"a", "\n"}, {"b", "v"}}}};
+    EXPECT_EQ(Read("Devices"), expected);
+    EXPECT_EQ(printed_, "Found empty row in excel, skipping.\nFound empty row in excel, skipping.\n"
+                        "Found empty row in excel, skipping.\n");
+}
+
 TEST_F(ExcelReaderTest, SheetFailures) {
     OpenBook({{"Devices", {{"a"}, {"1"}}},
               {"Header only", {{"a", "b"}}},
               {"Blank", {}},
-              {"Outside only", {{"a"}, {"", "x"}}}});
+              {"Outside only", {{"a"}, {"", "x"}}},
+              {"Blanks only", {{" "}, {"", "\t"}}},
+              {"Header and blanks", {{"a", "b"}, {" ", " "}}}});
     struct Case {
         std::string sheet;
         std::string failure;
@@ -84,6 +105,8 @@ TEST_F(ExcelReaderTest, SheetFailures) {
         {"Header only", "Failed to read any values in sheet - Header only."},
         {"Blank", "Failed to read any values in sheet - Blank."},
         {"Outside only", "Failed to read any values in sheet - Outside only."},
+        {"Blanks only", "Failed to read any values in sheet - Blanks only."},
+        {"Header and blanks", "Failed to read any values in sheet - Header and blanks."},
         {"Signals", "Failed to open sheet - Signals."},
         {"Devices ", "Failed to open sheet - Devices ."},
         {"", "Failed to open sheet - ."},

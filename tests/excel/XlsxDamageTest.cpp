@@ -172,8 +172,10 @@ TEST_F(XlsxDamageTest, DamagedSheets) {
         {"cell repeated after a later one",
          WithRow(R"(<row r="2"><c r="B2"><v>1</v></c><c r="C2"><v>2</v></c><c r="B2"><v>3</v></c></row>)"),
          "Column B repeated in a row at line 2."},
-        {"shared strings part missing", Without(WithRow("", "<si><t>a</t></si>"), "xl/sharedStrings.xml"),
-         "The shared strings part xl/sharedStrings.xml is missing."},
+        {"shared strings part missing under a shared-string cell",
+         Without(WithRow(R"(<row r="2"><c r="A2" t="s"><v>0</v></c></row>)", "<si><t>a</t></si>"),
+                 "xl/sharedStrings.xml"),
+         "Shared string index \"0\" needs the missing part xl/sharedStrings.xml at line 2."},
         {"shared strings malformed",
          Replaced(WithRow("", "<si/>"), "xl/sharedStrings.xml", "<sst>\n<si><t>a</si>\n</sst>"),
          "Malformed XML in xl/sharedStrings.xml at line 2: mismatched tag."},
@@ -218,7 +220,7 @@ TEST_F(XlsxDamageTest, PartsThatInflateBeyondTheirBoundsAreDamage) {
     Open(DataPackage(rows));
     const std::string inflated = std::to_string(Worksheet(rows).size());
     EXPECT_EQ(Failure().rfind("damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: it inflates to " +
-                                  inflated + " bytes, more than 100 times its ",
+                                  inflated + " bytes, more than 1000 times its ",
                               0),
               0u)
         << Failure();

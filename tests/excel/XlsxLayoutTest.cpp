@@ -58,7 +58,8 @@ TEST_F(XlsxLayoutTest, CellTexts) {
         {"preserved blanks kept", R"(<c r="A2" t="inlineStr"><is><t xml:space="preserve"> x </t></is></c>)",
          " x "},
         {"carriage return reference kept", R"(<c r="A2" t="str"><v>a&#13;b</v></c>)", "a\rb"},
-        {"escapes of the _xHHHH_ form not decoded", R"(<c r="A2" t="str"><v>a_x000D_b</v></c>)", "a_x000D_b"},
+        {"escapes of the _xHHHH_ form in a value not decoded", R"(<c r="A2" t="str"><v>a_x000D_b</v></c>)",
+         "a_x000D_b"},
         {"reference letters in lower case", R"(<c r="a2"><v>7</v></c>)", "7"},
         {"styled empty cell", R"(<c r="A2" s="3"/>)", std::nullopt},
         {"formula without cached value", R"(<c r="A2"><f>A1</f></c>)", std::nullopt},
@@ -77,6 +78,55 @@ TEST_F(XlsxLayoutTest, CellTexts) {
             EXPECT_EQ(printed_, "") << c.name;
         }
     }
+}
+
+// Every case is read once as a shared string and once as an inline string.
+TEST_F(XlsxLayoutTest, EscapesAreDecodedInSharedAndInlineStrings) {
+    struct Case {
+        const char* name;
+        std::string stored;  // the content of the <t> element
+        std::string text;
+    };
+    const Case cases[] = {
+        {"carriage return", "a_x000D_b", "a\rb"},
+        {"control character and tab", "_x0001__x0009_", "\x01\t"},
+        {"letter", "_x0041_", "A"},
+        {"hexadecimal digits in either case", "_x00e9__x00C9_", "\u00e9\u00c9"},
+        {"three bytes of UTF-8", "_x20AC_", "\u20ac"},
+        {"surrogate pair", "_xD83D__xDE00_", "\U0001F600"},
+        {"escaped underscore before a literal escape", "_x005F_x0041_", "_x0041_"},
+        {"escaped underscore alone", "a_x005F_", "a_"},
+        {"escape made of character references", "a_x00&#48;D_", "a\r"},
+        {"high surrogate alone", "_xD83D_x", "_xD83D_x"},
+        {"high surrogate before another escape", "_xD83D__x0041_", "_xD83D_A"},
+        {"low surrogate alone", "_xDE00_", "_xDE00_"},
+        {"digit that is not hexadecimal", "_x00G1_", "_x00G1_"},
+        {"form that is no escape before one", "_x00G1_x0042_", "_x00G1B"},
+        {"three digits", "_x041_", "_x041_"},
+        {"no closing underscore", "_x0041", "_x0041"},
+        {"capital X", "_X0041_", "_X0041_"},
+        {"underscores without escapes", "_a__b_", "_a__b_"},
+    };
+    for (const Case& c : cases) {
+        Open(DataPackage(UnderHeader(R"(<c r="A2" t="s"><v>0</v></c>)"), "<si><t>" + c.stored + "</t></si>"));
+        EXPECT_EQ(Read(), (RowTable{{2, {{"v", c.text}}}})) << "shared: " << c.name;
+        Open(DataPackage(UnderHeader(R"(<c r="A2" t="inlineStr"><is><t>)" + c.stored + "</t></is></c>")));
+        EXPECT_EQ(Read(), (RowTable{{2, {{"v", c.text}}}})) << "inline: " << c.name;
+    }
+    // Runs are decoded one by one and joined.
+    Open(DataPackage(UnderHeader(R"(<c r="A2" t="s"><v>0</v></c>)"),
+                     "<si><r><t>a_x000D_</t></r><r><t>_x000A_b</t></r></si>"));
+    EXPECT_EQ(Read(), (RowTable{{2, {{"v", "a\r\nb"}}}}));
+}
+
+// Writers declare the shared-strings part even when no cell needs it, and
+// some then leave it out; only a cell that needs it makes that damage.
+TEST_F(XlsxLayoutTest, AMissingSharedStringsPartIsNeededByNoCell) {
+    support::ZipMembers members = DataPackage(UnderHeader(R"(<c r="A2" t="inlineStr"><is><t>x</t></is></c>)"),
+                                              "<si><t>unused</t></si>");
+    members.pop_back();  // xl/sharedStrings.xml
+    Open(members);
+    EXPECT_EQ(Read(), (RowTable{{2, {{"v", "x"}}}}));
 }
 
 TEST_F(XlsxLayoutTest, RowsAndCellsWithoutReferenceFollowThePreviousOne) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <boost/filesystem.hpp>
+#include <zip.h>
 
 namespace bfs = boost::filesystem;
 
@@ -21,8 +22,84 @@ const char* const kWorkbookRels =
     R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" )"
     R"(Target="worksheets/sheet1.xml"/></Relationships>)";
+const char* const kRelationshipTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string XmlEscaped(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        escaped += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    }
+    return escaped;
+}
+
+std::string Relationship(const std::string& id, const std::string& type, const std::string& target) {
+    return "<Relationship Id=\"" + id + "\" Type=\"" + kRelationshipTypes + type + "\" Target=\"" + target + "\"/>";
+}
 
 }  // namespace
+
+std::vector<support::SheetData> SmallPlant(const std::vector<std::string>& device,
+                                           const std::vector<std::string>& signal) {
+    return {{"Devices", {kDevicesHeader, device}}, {"Signals", {kSignalsHeader, signal}}};
+}
+
+support::ZipMembers HandWrittenPackage(const std::vector<support::SheetData>& sheets, CellStrings strings,
+                                       const std::string& fillerItems) {
+    std::string sheetList;
+    std::string relationships;
+    std::string entries;
+    int entryCount = 0;
+    support::ZipMembers members{{"[Content_Types].xml", kContentTypes}};
+    for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+        const std::string id = "rId" + std::to_string(sheet + 1);
+        const std::string part = "worksheets/sheet" + std::to_string(sheet + 1) + ".xml";
+        sheetList += "<sheet name=\"" + sheets[sheet].name + "\" sheetId=\"" + std::to_string(sheet + 1) +
+                     "\" r:id=\"" + id + "\"/>";
+        relationships += Relationship(id, "worksheet", part);
+        std::string rows;
+        for (std::size_t row = 0; row < sheets[sheet].rows.size(); ++row) {
+            std::string cells;
+            for (std::size_t column = 0; column < sheets[sheet].rows[row].size(); ++column) {
+                const std::string& text = sheets[sheet].rows[row][column];
+                if (text.empty()) {
+                    continue;
+                }
+                const std::string reference = std::string(1, static_cast<char>('A' + column)) + std::to_string(row + 1);
+                const std::string string = "<t xml:space=\"preserve\">" + XmlEscaped(text) + "</t>";
+                if (strings == CellStrings::Inline) {
+                    cells += "<c r=\"" + reference + "\" t=\"inlineStr\"><is>" + string + "</is></c>";
+                } else {
+                    cells += "<c r=\"" + reference + "\" t=\"s\"><v>" + std::to_string(entryCount++) + "</v></c>";
+                    entries += "<si>" + string + "</si>";
+                }
+            }
+            if (!cells.empty()) {
+                rows += "<row r=\"" + std::to_string(row + 1) + "\">" + cells + "</row>";
+            }
+        }
+        members.emplace_back("xl/" + part, "<worksheet><sheetData>" + rows + "</sheetData></worksheet>");
+    }
+    relationships += Relationship("rIdStrings", "sharedStrings", "sharedStrings.xml");
+    members.emplace_back("xl/workbook.xml", R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)" +
+                                                sheetList + "</sheets></workbook>");
+    members.emplace_back("xl/_rels/workbook.xml.rels",
+                         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
+                             relationships + "</Relationships>");
+    members.emplace_back("xl/sharedStrings.xml", "<sst>" + entries + fillerItems + "</sst>");
+    return members;
+}
+
+std::pair<std::uint64_t, std::uint64_t> MemberSizes(const std::string& workbook, const std::string& member) {
+    int error = 0;
+    zip_t* archive = zip_open(workbook.c_str(), ZIP_RDONLY, &error);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const bool found = archive != nullptr && zip_stat(archive, member.c_str(), 0, &stat) == 0;
+    if (archive != nullptr) {
+        zip_discard(archive);
+    }
+    return found ? std::pair<std::uint64_t, std::uint64_t>(stat.size, stat.comp_size) : std::pair<std::uint64_t, std::uint64_t>();
+}
 
 void BadInputTest::SetUp() {
     for (const bfs::directory_entry& entry : bfs::directory_iterator(folder_.Path())) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/RunProgram.h"
+#include "support/WorkbookBuilder.h"
 #include "support/ZipBuilder.h"
 
 // Whole runs of the program on damaged inputs: a folder holding a copy of the
@@ -49,6 +52,30 @@ protected:
 private:
     void RunChecked(const BadInput& input);
 };
+
+/// A small plant that converts: one Modbus TCP master with one signal.
+inline const std::vector<std::string> kDevicesHeader = {"device_alias", "protocol", "ip", "port", "slave_address",
+                                                        "poll_period_ms"};
+inline const std::vector<std::string> kPlc = {"plc_1", "Modbus TCP master", "192.168.10.20", "502", "1", "500"};
+inline const std::vector<std::string> kSignalsHeader = {"device_alias", "signal_alias", "job_todo", "tag_job_todo",
+                                                        "value_type", "multiply", "log"};
+inline const std::vector<std::string> kSignal = {"plc_1", "lt_101", "3;0;16", "3;0;1", "int16", "0.01", ""};
+/// The small plant's sheets "Devices" and "Signals", `device` and `signal`
+/// their data rows.
+std::vector<support::SheetData> SmallPlant(const std::vector<std::string>& device = kPlc,
+                                           const std::vector<std::string>& signal = kSignal);
+
+/// How HandWrittenPackage stores the texts of cells.
+enum class CellStrings { Inline, Shared };
+/// A workbook as programs other than spreadsheets write it, from hand-written
+/// parts: each text of `sheets` is one cell, an inline string or an entry of
+/// the shared-strings part; that part is always declared and present, and
+/// holds `fillerItems` (<si> elements) after the cells' entries.
+support::ZipMembers HandWrittenPackage(const std::vector<support::SheetData>& sheets, CellStrings strings,
+                                       const std::string& fillerItems = "");
+/// The inflated and the compressed size of `member` in the archive `workbook`;
+/// zeros when it cannot be read.
+std::pair<std::uint64_t, std::uint64_t> MemberSizes(const std::string& workbook, const std::string& member);
 
 /// The last lines of a failed run: "Error in file - book.xlsx." and `text`.
 std::string Failure(const std::string& text);

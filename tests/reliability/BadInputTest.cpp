@@ -13,21 +13,11 @@ namespace bfs = boost::filesystem;
 namespace reliability {
 namespace {
 
-const std::vector<std::string> kDevicesHeader = {"device_alias", "protocol", "ip", "port", "slave_address",
-                                                 "poll_period_ms"};
-const std::vector<std::string> kPlc = {"plc_1", "Modbus TCP master", "192.168.10.20", "502", "1", "500"};
-const std::vector<std::string> kSignalsHeader = {"device_alias", "signal_alias", "job_todo", "tag_job_todo",
-                                                 "value_type", "multiply", "log"};
-
-// A small plant that converts: one Modbus TCP master with one signal, whose
-// cells the cases change.
+// The small plant, whose cells the cases change.
 void PlantWrite(const std::string& folder, const std::vector<std::string>& device,
                 const std::vector<std::string>& signal) {
-    support::WriteWorkbook(folder + "/book.xlsx", {{"Devices", {kDevicesHeader, device}},
-                                                   {"Signals", {kSignalsHeader, signal}}});
+    support::WriteWorkbook(folder + "/book.xlsx", SmallPlant(device, signal));
 }
-
-const std::vector<std::string> kSignal = {"plc_1", "lt_101", "3;0;16", "3;0;1", "int16", "0.01", ""};
 
 std::vector<std::string> SignalWith(std::size_t column, const std::string& text) {
     std::vector<std::string> signal = kSignal;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include <boost/filesystem.hpp>
-#include <zip.h>
 
 #include "BadInputFixture.h"
 
@@ -32,15 +31,7 @@ std::string Nested(const std::string& open, const std::string& inner, const std:
 
 // The compressed size of the sheet part, as the archive records it.
 std::string CompressedSheetSize(const std::string& workbook) {
-    int error = 0;
-    zip_t* archive = zip_open(workbook.c_str(), ZIP_RDONLY, &error);
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    const bool found = archive != nullptr && zip_stat(archive, "xl/worksheets/sheet1.xml", 0, &stat) == 0;
-    if (archive != nullptr) {
-        zip_discard(archive);
-    }
-    return found ? std::to_string(stat.comp_size) : "unknown";
+    return std::to_string(MemberSizes(workbook, "xl/worksheets/sheet1.xml").second);
 }
 
 TEST_F(BadInputTest, InputsBuiltToExhaustTheProgramEndWithAClearFailure) {
@@ -131,7 +122,7 @@ TEST_F(BadInputTest, AZipBombIsRefusedBeforeItIsInflated) {
                                                                           boost::filesystem::copy_options::overwrite_existing); },
            1,
            Failure("Failed to read sheet - Devices. Cannot read xl/worksheets/sheet1.xml: it inflates to " +
-                   std::to_string(sheet.size()) + " bytes, more than 100 times its " + CompressedSheetSize(bomb) +
+                   std::to_string(sheet.size()) + " bytes, more than 1000 times its " + CompressedSheetSize(bomb) +
                    " compressed bytes.")});
 }
 
