@@ -78,8 +78,9 @@ void XstringEscapes::Decode(std::string& text, std::size_t from) {
         if (IsLowSurrogate(low)) {
             write = Utf8Write(text, write, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
             read += 2 * kEscapeSize;
-        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-            // UTF-8 cannot carry half a pair: the escape stays as written.
+        } else if (unit == 0 || IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+            // UTF-8 cannot carry half a pair, and a NUL would cut the text
+            // short where it becomes a file name: the escape stays as written.
             for (std::size_t end = read + kEscapeSize; read < end;) {
                 text[write++] = text[read++];
             }

@@ -12,7 +12,7 @@ class XstringEscapes {
 public:
     /// Decodes the escapes of `text` from byte `from` on, in place (the text
     /// only shrinks). A form that is no escape (a digit that is not
-    /// hexadecimal, a missing closing underscore) and a surrogate without its
-    /// partner stay as written.
+    /// hexadecimal, a missing closing underscore), a surrogate without its
+    /// partner and "_x0000_" (NUL) stay as written.
     static void Decode(std::string& text, std::size_t from);
 };

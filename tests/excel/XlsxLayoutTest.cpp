@@ -100,6 +100,7 @@ TEST_F(XlsxLayoutTest, EscapesAreDecodedInSharedAndInlineStrings) {
         {"high surrogate alone", "_xD83D_x", "_xD83D_x"},
         {"high surrogate before another escape", "_xD83D__x0041_", "_xD83D_A"},
         {"low surrogate alone", "_xDE00_", "_xDE00_"},
+        {"NUL", "a_x0000_", "a_x0000_"},
         {"digit that is not hexadecimal", "_x00G1_", "_x00G1_"},
         {"form that is no escape before one", "_x00G1_x0042_", "_x00G1B"},
         {"three digits", "_x041_", "_x041_"},
