@@ -1,10 +1,9 @@
 // The integrator's guide shows what the program makes of a schema and a
-// workbook: request texts, math expressions, links of the example plant, and
-// a new protocol worked through from its schema to the document written. Its
-// examples are taken from the guide itself (each code block or table follows a
-// "<!-- guide-example: name -->" line), so that text and program cannot drift.
+// workbook: objects built from rows, request texts, math expressions, links
+// and messages of the example plant, and a new protocol worked through from
+// its registry entry and schema to the document written. The examples are
+// taken from the guide itself, so that text and program cannot drift.
 #include <algorithm>
-#include <map>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -12,96 +11,23 @@
 #include <rapidjson/pointer.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
+#include "GuideExamples.h"
 #include "PackFixture.h"
 #include "protocol/Complex.h"
+#include "protocol/Factory.h"
 #include "protocol/Protocol.h"
 #include "support/RunProgram.h"
 #include "tagengine/MathExpression.h"
 
 namespace {
 
-using Table = std::vector<std::vector<std::string>>;
-
-// The named examples of the guide: code blocks as their text, tables as
-// their rows (the header first, the rule under it left out; a cell as its
-// text, or as the text of its code span when it is one, "\|" read as "|").
-struct GuideExamples {
-    std::map<std::string, std::string> blocks;
-    std::map<std::string, Table> tables;
-
-    const std::string& Block(const std::string& name) const { return Find(blocks, name); }
-    const Table& TableGet(const std::string& name) const { return Find(tables, name); }
-
-private:
-    template <typename T>
-    static const T& Find(const std::map<std::string, T>& examples, const std::string& name) {
-        const auto found = examples.find(name);
-        if (found == examples.end()) {
-            throw std::runtime_error("the guide has no example " + name);
-        }
-        return found->second;
-    }
-};
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string CellText(const std::string& cell) {
-    const std::string text = Trimmed(cell);
-    if (text.size() >= 2 && text.front() == '`' && text.back() == '`') {
-        return text.substr(1, text.size() - 2);
-    }
-    return text;
-}
-
-std::vector<std::string> TableCells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::string cell;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        if (line.compare(i, 2, "\\|") == 0) {
-            cell += '|';
-            ++i;
-        } else if (line[i] == '|') {
-            cells.push_back(CellText(cell));
-            cell.clear();
-        } else {
-            cell += line[i];
-        }
-    }
-    return cells;
-}
-
-GuideExamples Examples(const std::string& guide) {
-    const std::string marker = "<!-- guide-example: ";
-    const std::vector<std::string> lines = pack::Lines(guide);
-    GuideExamples examples;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].rfind(marker, 0) != 0 || i + 1 == lines.size()) {
-            continue;
-        }
-        const std::string name = lines[i].substr(marker.size(), lines[i].rfind(" -->") - marker.size());
-        if (lines[i + 1].rfind("```", 0) == 0) {
-            std::string& block = examples.blocks[name];
-            for (i += 2; i < lines.size() && lines[i] != "```"; ++i) {
-                block += lines[i] + "\n";
-            }
-        } else {
-            Table& table = examples.tables[name];
-            for (++i; i < lines.size() && lines[i].rfind("|", 0) == 0; ++i) {
-                if (lines[i].rfind("|---", 0) != 0) {
-                    table.push_back(TableCells(lines[i]));
-                }
-            }
-        }
-    }
-    return examples;
-}
+using pack::GuideExamples;
+using Table = GuideExamples::Table;
 
 const GuideExamples& Guide() {
-    static const GuideExamples examples = Examples(support::ReadFile(pack::SourcePath("docs/integrator.md")));
+    static const GuideExamples examples(support::ReadFile(pack::SourcePath("docs/integrator.md")));
     return examples;
 }
 
@@ -109,13 +35,13 @@ std::vector<tools::SheetSource> Workbook() {
     return {{"Devices", Guide().TableGet("sheet Devices")}, {"Signals", Guide().TableGet("sheet Signals")}};
 }
 
-// The pack's Device_schema.json with the guide's registry entry in "paths"
-// and its name in the enum of the protocol column.
-std::string RegisteredDeviceSchema(const std::string& folder) {
+// The pack's Device_schema.json with the registry entry `entryText` (a member
+// of "paths", as text) and its name in the enum of the protocol column.
+std::string RegisteredDeviceSchema(const std::string& folder, const std::string& entryText) {
     rapidjson::Document schema;
     schema.Parse(support::ReadFile(folder + "/schemas/Device_schema.json"));
     rapidjson::Document entry;
-    entry.Parse("{" + Guide().Block("registry entry") + "}");
+    entry.Parse("{" + entryText + "}");
     rapidjson::Value* names = rapidjson::Pointer("/properties/protocol/enum").Get(schema);
     rapidjson::Value* registry = rapidjson::Pointer("/properties/paths").Get(schema);
     if (!names || !names->IsArray() || !registry || !registry->IsObject() || !entry.IsObject() ||
@@ -132,31 +58,28 @@ std::string RegisteredDeviceSchema(const std::string& folder) {
     return text.GetString();
 }
 
-// A folder with the pack, the guide's protocol added to it, and the workbook
-// of the guide changed by `changes`.
+// A folder with the pack, the guide's protocol added to it under `entry`
+// (a member of "paths" as text), and the workbook of the guide changed by
+// `changes`.
 class GuidePlant {
 public:
-    explicit GuidePlant(const std::vector<pack::CellChange>& changes = {}) : plant_(Changed(changes)) {
-        for (const auto& block : Guide().blocks) {
+    explicit GuidePlant(const std::vector<pack::CellChange>& changes = {},
+                        const std::string& entry = Guide().Block("registry entry"))
+        : plant_(pack::Changed(Workbook(), changes)) {
+        for (const auto& block : Guide().Blocks()) {
             if (block.first.rfind("schemas/", 0) == 0) {
                 support::WriteTextFile(plant_.Path() + "/" + block.first, block.second);
             }
         }
-        support::WriteTextFile(plant_.Path() + "/schemas/Device_schema.json", RegisteredDeviceSchema(plant_.Path()));
+        support::WriteTextFile(plant_.Path() + "/schemas/Device_schema.json",
+                               RegisteredDeviceSchema(plant_.Path(), entry));
     }
 
     support::ProgramResult Convert() const { return plant_.Convert(); }
     const std::string& Path() const { return plant_.Path(); }
+    const pack::PlantFolder& Folder() const { return plant_; }
 
 private:
-    static std::vector<tools::SheetSource> Changed(const std::vector<pack::CellChange>& changes) {
-        std::vector<tools::SheetSource> sheets = Workbook();
-        for (const pack::CellChange& change : changes) {
-            pack::ChangeApply(change, sheets);
-        }
-        return sheets;
-    }
-
     pack::PlantFolder plant_;
 };
 
@@ -169,6 +92,54 @@ std::vector<std::vector<std::string>> Rows(const std::string& name, std::size_t 
         EXPECT_EQ(row.size(), cells) << name;
     }
     return rows;
+}
+
+rapidjson::Document ParsedJson(const std::string& text) {
+    rapidjson::Document document;
+    document.Parse(text);
+    if (document.HasParseError()) {
+        throw std::runtime_error("not JSON: " + text);
+    }
+    return document;
+}
+
+std::string CompactJson(const rapidjson::Value& value) {
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    value.Accept(writer);
+    return text.GetString();
+}
+
+// The device object that a device-list protocol whose devices have
+// `properties` builds from `row` (a JSON object of cell texts).
+std::string ObjectBuilt(const std::string& properties, const std::string& row, const support::TempFolder& folder) {
+    const std::string schema = folder.Path() + "/schema.json";
+    support::WriteTextFile(schema, R"({"type": "object", "properties": {"devices": {"type": "array", "items": )"
+                                   R"({"type": "object", "properties": )" +
+                                       properties + "}}}}");
+    RowMap cells;
+    for (const auto& cell : ParsedJson(row).GetObject()) {
+        cells[cell.name.GetString()] = cell.value.GetString();
+    }
+    const std::shared_ptr<Protocol> protocol = Factory::Create(0, "guide", schema);
+    protocol->DeviceAdd(cells);
+    return CompactJson(protocol->DeviceReferenceGet()["devices"][0]);
+}
+
+TEST(PackGuide, ObjectsAreBuiltFromTheirRowsAsShown) {
+    const support::TempFolder folder;
+    std::size_t examples = 0;
+    for (const auto& block : Guide().Blocks()) {
+        if (block.first.rfind("objects of", 0) != 0) {
+            continue;
+        }
+        ++examples;
+        for (const std::vector<std::string>& row : Rows(block.first, 2)) {
+            EXPECT_EQ(ObjectBuilt(block.second, row.at(0), folder), CompactJson(ParsedJson(row.at(1))))
+                << block.first << ": " << row.at(0);
+        }
+    }
+    EXPECT_EQ(examples, 6u);
 }
 
 TEST(PackGuide, RequestsBecomeTheirStoredText) {
@@ -198,7 +169,7 @@ TEST(PackGuide, LinksShownAreLinksOfTheExampleConversion) {
     const rapidjson::Document golden = Protocol::JSONRead(pack::SourcePath("tests/pack/golden/tree/tag-engine.json"));
     const auto& links = golden["links"].GetArray();
     std::size_t shown = 0;
-    for (const auto& block : Guide().blocks) {
+    for (const auto& block : Guide().Blocks()) {
         if (block.first.rfind("link of", 0) != 0) {
             continue;
         }
@@ -219,7 +190,7 @@ TEST(PackGuide, WorkedExampleConvertsWithTheNewProtocol) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     std::size_t documents = 0;
-    for (const auto& block : Guide().blocks) {
+    for (const auto& block : Guide().Blocks()) {
         if (block.first.rfind("etc/", 0) == 0) {
             ++documents;
             // The block ends with a line end, the written document does not.
@@ -229,17 +200,62 @@ TEST(PackGuide, WorkedExampleConvertsWithTheNewProtocol) {
     EXPECT_EQ(documents, 1u) << "the guide shows one document of the worked example";
 }
 
-TEST(PackGuide, WorkedExampleFaultGivesItsMessageAndWritesNothing) {
-    const Table& fault = Guide().TableGet("fault");
-    ASSERT_EQ(fault.size(), 2u);
-    ASSERT_EQ(fault[0], (std::vector<std::string>{"Sheet", "Row", "Column", "Cell"}));
-    const std::vector<std::string>& cell = fault[1];
-    const GuidePlant plant({{cell.at(0).c_str(), cell.at(1).c_str(), cell.at(2).c_str(), cell.at(3).c_str()}});
+// The cell changes of the example `name`, a table of sheet, row (device alias,
+// "device/signal" in Signals), column and new text.
+std::vector<pack::CellChange> Changes(const std::string& name) {
+    // The changes point into the guide's table, which lives as long as the test program.
+    std::vector<pack::CellChange> changes;
+    const Table& table = Guide().TableGet(name);
+    EXPECT_EQ(table.front(), (std::vector<std::string>{"Sheet", "Row", "Column", "Cell"})) << name;
+    for (std::size_t row = 1; row < table.size(); ++row) {
+        const std::vector<std::string>& cell = table[row];
+        EXPECT_EQ(cell.size(), 4u) << name;
+        changes.push_back({cell.at(0).c_str(), cell.at(1).c_str(), cell.at(2).c_str(), cell.at(3).c_str()});
+    }
+    EXPECT_FALSE(changes.empty()) << name;
+    return changes;
+}
+
+// A failed run: the example's block is what it prints after its progress
+// lines, and nothing is written.
+void ExpectMessages(const std::string& name, const pack::PlantFolder& plant) {
     const support::ProgramResult run = plant.Convert();
-    EXPECT_EQ(pack::MessageLines(run.out), pack::Lines(Guide().Block("fault output"))) << run.out;
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(pack::FilesUnder(plant.Path() + "/etc").empty());
+    EXPECT_EQ(pack::MessageLines(run.out), pack::Lines(Guide().Block(name))) << name << "\n" << run.out;
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.err, "") << name;
+    EXPECT_TRUE(pack::FilesUnder(plant.Path() + "/etc").empty()) << name;
+}
+
+TEST(PackGuide, WorkedExampleFaultGivesItsMessageAndWritesNothing) {
+    const std::string name = "message of the worked example";
+    const GuidePlant plant(Changes(name));
+    ExpectMessages(name, plant.Folder());
+}
+
+TEST(PackGuide, MessagesShownAreThoseOfTheExamplePlantChanged) {
+    std::size_t shown = 0;
+    for (const auto& block : Guide().Blocks()) {
+        if (block.first.rfind("message of", 0) == 0 && block.first != "message of the worked example") {
+            ++shown;
+            ExpectMessages(block.first, pack::PlantFolder(pack::Changed(pack::ExampleSheets(), Changes(block.first))));
+        }
+    }
+    EXPECT_EQ(shown, 7u);
+}
+
+TEST(PackGuide, RegistryFaultsGiveTheirMessages) {
+    for (const std::vector<std::string>& fault : Rows("registry faults", 3)) {
+        const GuidePlant plant({}, fault.at(0));
+        const support::ProgramResult run = plant.Convert();
+        std::vector<std::string> expected;
+        if (!fault.at(1).empty()) {
+            expected.push_back(fault[1]);
+        }
+        expected.push_back("Error in file - plant.xlsx.");
+        expected.push_back(fault.at(2));
+        EXPECT_EQ(pack::MessageLines(run.out), expected) << fault[0];
+        EXPECT_EQ(run.status, 1) << fault[0];
+    }
 }
 
 }  // namespace

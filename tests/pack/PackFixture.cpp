@@ -50,16 +50,6 @@ std::string RowKey(const tools::SheetSource& sheet, std::size_t row) {
     return sheet.name == "Signals" ? device + "/" + cells.at(sheet.ColumnGet("signal_alias")) : device;
 }
 
-bool IsProgress(const std::string& line) {
-    const auto ends = [&line](const std::string& tail) {
-        return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    return (line.rfind("Found ", 0) == 0 && (ends(" devices.") || ends(" signals."))) ||
-           (line.rfind("Device: ", 0) == 0 && ends(" found."));
-}
-
-}  // namespace
-
 void ChangeApply(const CellChange& change, std::vector<tools::SheetSource>& sheets) {
     for (tools::SheetSource& sheet : sheets) {
         if (sheet.name != change.sheet) {
@@ -75,6 +65,24 @@ void ChangeApply(const CellChange& change, std::vector<tools::SheetSource>& shee
         }
     }
     throw std::runtime_error(std::string("no row ") + change.row + " in " + change.sheet);
+}
+
+bool IsProgress(const std::string& line) {
+    const auto ends = [&line](const std::string& tail) {
+        return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return (line.rfind("Found ", 0) == 0 && (ends(" devices.") || ends(" signals."))) ||
+           (line.rfind("Device: ", 0) == 0 && ends(" found."));
+}
+
+}  // namespace
+
+std::vector<tools::SheetSource> Changed(std::vector<tools::SheetSource> sheets,
+                                        const std::vector<CellChange>& changes) {
+    for (const CellChange& change : changes) {
+        ChangeApply(change, sheets);
+    }
+    return sheets;
 }
 
 std::vector<std::string> MessageLines(const std::string& out) {

@@ -44,9 +44,10 @@ struct CellChange {
     const char* text;    // its new text, empty for no value
 };
 
-/// Applies `change` to the first row of its sheet in `sheets` that it names;
-/// throws std::runtime_error when no row matches.
-void ChangeApply(const CellChange& change, std::vector<tools::SheetSource>& sheets);
+/// `sheets` with each of `changes` applied, in order, to the first row of its
+/// sheet that it names; throws std::runtime_error when a change names no row.
+std::vector<tools::SheetSource> Changed(std::vector<tools::SheetSource> sheets,
+                                        const std::vector<CellChange>& changes);
 
 /// The lines of the converter's standard output `out` without its progress
 /// lines ("Found ... devices.", "Found ... signals.", "Device: ... found.").

@@ -14,14 +14,6 @@ struct Variant {
     std::vector<std::string> lines;
 };
 
-std::vector<tools::SheetSource> Changed(const Variant& variant) {
-    std::vector<tools::SheetSource> sheets = pack::ExampleSheets();
-    for (const pack::CellChange& change : variant.changes) {
-        pack::ChangeApply(change, sheets);
-    }
-    return sheets;
-}
-
 const std::string kFailed = "Error in file - plant.xlsx.";
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.title; }
@@ -30,7 +22,7 @@ class PackVariant : public testing::TestWithParam<Variant> {};
 
 TEST_P(PackVariant, GivesItsMessagesAndWritesNothing) {
     const Variant& variant = GetParam();
-    const pack::PlantFolder plant(Changed(variant));
+    const pack::PlantFolder plant(pack::Changed(pack::ExampleSheets(), variant.changes));
     const support::ProgramResult run = plant.Convert();
     EXPECT_EQ(pack::MessageLines(run.out), variant.lines) << run.out;
     EXPECT_EQ(run.status, 1);
