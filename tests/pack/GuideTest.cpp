@@ -20,6 +20,7 @@
 #include "protocol/Protocol.h"
 #include "support/RunProgram.h"
 #include "tagengine/MathExpression.h"
+#include "tagengine/TagEngine.h"
 
 namespace {
 
@@ -179,6 +180,29 @@ TEST(PackGuide, LinksShownAreLinksOfTheExampleConversion) {
         ASSERT_FALSE(link.HasParseError()) << block.first;
         EXPECT_TRUE(std::any_of(links.begin(), links.end(), [&link](const rapidjson::Value& v) { return v == link; }))
             << block.first;
+    }
+    EXPECT_EQ(shown, 2u);
+}
+
+TEST(PackGuide, TagEngineDocumentsAreThoseOfTheirRows) {
+    std::size_t shown = 0;
+    for (const auto& block : Guide().Blocks()) {
+        if (block.first.rfind("tag engine of", 0) != 0) {
+            continue;
+        }
+        ++shown;
+        const Table& rows = Guide().TableGet(block.first);
+        TagEngine engine;
+        for (std::size_t row = 1; row < rows.size(); ++row) {
+            RowMap cells;
+            for (std::size_t column = 0; column < rows[row].size() && column < rows[0].size(); ++column) {
+                if (!rows[row][column].empty()) {
+                    cells[rows[0][column]] = rows[row][column];
+                }
+            }
+            engine.SignalAdd(cells);
+        }
+        EXPECT_EQ(CompactJson(engine.DeviceReferenceGet()), CompactJson(ParsedJson(block.second))) << block.first;
     }
     EXPECT_EQ(shown, 2u);
 }
