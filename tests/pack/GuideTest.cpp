@@ -264,7 +264,7 @@ TEST(PackGuide, MessagesShownAreThoseOfTheExamplePlantChanged) {
             ExpectMessages(block.first, pack::PlantFolder(pack::Changed(pack::ExampleSheets(), Changes(block.first))));
         }
     }
-    EXPECT_EQ(shown, 7u);
+    EXPECT_EQ(shown, 9u);
 }
 
 TEST(PackGuide, RegistryFaultsGiveTheirMessages) {
