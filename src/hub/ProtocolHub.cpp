@@ -1,5 +1,6 @@
 #include "hub/ProtocolHub.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "app/StringFunc.h"
 #include "protocol/Factory.h"
 #include "protocol/Protocol.h"
+#include "validation/ListeningDevices.h"
 
 namespace {
 
@@ -240,8 +242,10 @@ void ProtocolHub::AssignSignals() {
 
     const auto holders = AliasIndexBuild();
     const std::vector<Protocol*> none;
+    RowColumnsKeep();
     for (auto& entry : rows) {
         RowMap& row = entry.second;
+        workbook_rows_.SignalKeep(row);
         const std::string alias = row.at("device_alias");
         const auto owner = device_protocols_.find(alias);
         row.emplace("protocol", owner == device_protocols_.end() ? std::string() : owner->second);
@@ -263,6 +267,19 @@ void ProtocolHub::AssignSignals() {
         LogAdd(entry);
         uci_.SignalAdd(std::move(row), entry.first);  // the last receiver: the row is not read again
     }
+}
+
+// The cells that the protocols' schemas check beside their documents.
+void ProtocolHub::RowColumnsKeep() {
+    std::vector<std::string> columns;
+    for (const auto& protocol : protocols_) {
+        for (std::string& column : SchemaRowColumns(protocol->SchemaReferenceGet())) {
+            if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
+                columns.push_back(std::move(column));
+            }
+        }
+    }
+    workbook_rows_.ColumnsKeep(columns);
 }
 
 std::unordered_map<std::string, std::vector<Protocol*>> ProtocolHub::AliasIndexBuild() const {
@@ -339,9 +356,18 @@ void ProtocolHub::AssignDataExport() {
 }
 
 void ProtocolHub::RunValidation() {
+    const std::string failed = "Json validation failed. Terminating...";
     for (const auto& protocol : protocols_) {
-        if (!Validator::DocumentValidateBySchema(protocol->DeviceReferenceGet(), protocol->SchemaReferenceGet())) {
-            throw std::runtime_error("Json validation failed. Terminating...");
+        if (!Validator::DocumentValidateBySchema(protocol->DeviceReferenceGet(), protocol->SchemaReferenceGet(),
+                                                 &workbook_rows_)) {
+            throw std::runtime_error(failed);
+        }
+    }
+    ListeningDevices listening(device_schema_);
+    for (const auto& protocol : protocols_) {
+        if (listening.Declares(protocol->ProtocolGet()) &&
+            !listening.DevicesAdd(protocol->ProtocolGet(), protocol->DeviceArrayGet(), &workbook_rows_)) {
+            throw std::runtime_error(failed);
         }
     }
     std::cout << "All validations passed successfully." << std::endl;

@@ -15,6 +15,7 @@
 #include "uci/Uci.h"
 #include "validation/UsedPorts.h"
 #include "validation/Validator.h"
+#include "validation/WorkbookRows.h"
 
 class Protocol;
 
@@ -49,8 +50,9 @@ public:
     void AssignSignals();
     /// Feeds the "DataExport" sheet to the "data export" protocol, if one exists.
     void AssignDataExport();
-    /// Validates every protocol document against its schema; throws at the
-    /// first invalid one, after its messages.
+    /// Validates every protocol document against its schema, then the devices
+    /// that accept connections across documents (when the device schema
+    /// declares them); throws at the first failure, after its messages.
     void RunValidation();
     /// Merges the devices of all pooler protocols into one "pooler combine" document.
     void CombinePoolerProtocols();
@@ -75,11 +77,13 @@ private:
     void ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row);
     std::unordered_map<std::string, std::vector<Protocol*>> AliasIndexBuild() const;
     void LogAdd(std::pair<const int, RowMap>& entry);
+    void RowColumnsKeep();
     void DocumentWrite(const rapidjson::Value& document, const std::string& path);
 
     std::string schemas_path_;
     std::string output_path_;
     ExcelReader excel_reader_;
+    WorkbookRows workbook_rows_{excel_reader_};
     ProtocolList protocols_;
     Uci uci_;
     UsedPorts used_ports_;

@@ -292,6 +292,9 @@ void SchemaCompiler::CompileNode(int index, const Place& place) {
     CompileArrays(node, place);
     CompileObjects(node, place);
     CompileCombinations(node, place);
+    CompileUniqueMembers(node, schema);
+    CompileRelations(node, schema);
+    CompileModbusTag(node, schema);
     const rapidjson::Value* defaultValue = Member(schema, "default");
     node.stringDefault = defaultValue != nullptr && defaultValue->IsString() &&
                          defaultValue->GetStringLength() > 0;
@@ -439,6 +442,112 @@ void SchemaCompiler::CompileCombinations(SchemaNode& node, const Place& place) {
     if (notSchema != nullptr && notSchema->IsObject()) {
         node.notSchema = NodeFor(Child(place, *notSchema, "not"));
     }
+}
+
+// "unique_members": a list of member names is one group; a list of such
+// lists is one group per entry. A malformed entry constrains nothing.
+void SchemaCompiler::CompileUniqueMembers(SchemaNode& node, const rapidjson::Value& schema) {
+    const rapidjson::Value* unique = Member(schema, "unique_members");
+    if (unique == nullptr || !unique->IsArray() || unique->Empty()) {
+        return;
+    }
+    auto group = [](const rapidjson::Value& names) {
+        SchemaMemberGroup members;
+        for (const auto& name : names.GetArray()) {
+            if (!name.IsString()) {
+                return SchemaMemberGroup();
+            }
+            members.push_back(&name);
+        }
+        return members;
+    };
+    if ((*unique)[0].IsString()) {
+        node.uniqueMembers.push_back(group(*unique));
+    } else {
+        for (const auto& entry : unique->GetArray()) {
+            node.uniqueMembers.push_back(entry.IsArray() ? group(entry) : SchemaMemberGroup());
+        }
+    }
+    node.uniqueMembers.erase(std::remove_if(node.uniqueMembers.begin(), node.uniqueMembers.end(),
+                                            [](const SchemaMemberGroup& members) { return members.empty(); }),
+                             node.uniqueMembers.end());
+}
+
+// "member_relations": entries {"member", "compare", "other", "factor"}, the
+// factor an optional [numerator, denominator] of positive integers. An entry
+// that is malformed is left out (it would test nothing sound).
+void SchemaCompiler::CompileRelations(SchemaNode& node, const rapidjson::Value& schema) {
+    const rapidjson::Value* relations = Member(schema, "member_relations");
+    if (relations == nullptr || !relations->IsArray()) {
+        return;
+    }
+    static const std::pair<const char*, SchemaCompare> kCompares[] = {
+        {"<", SchemaCompare::kLess}, {"<=", SchemaCompare::kLessEqual},
+        {">", SchemaCompare::kGreater}, {">=", SchemaCompare::kGreaterEqual},
+    };
+    for (const auto& entry : relations->GetArray()) {
+        SchemaRelation relation;
+        const rapidjson::Value* compare = entry.IsObject() ? Member(entry, "compare") : nullptr;
+        const auto known = compare == nullptr ? std::end(kCompares)
+                                              : std::find_if(std::begin(kCompares), std::end(kCompares),
+                                                             [&](const auto& c) { return *compare == c.first; });
+        relation.member = entry.IsObject() ? Member(entry, "member") : nullptr;
+        relation.other = entry.IsObject() ? Member(entry, "other") : nullptr;
+        const rapidjson::Value* factor = entry.IsObject() ? Member(entry, "factor") : nullptr;
+        const bool factorValid = factor == nullptr ||
+                                 (factor->IsArray() && factor->Size() == 2 && (*factor)[0].IsUint() &&
+                                  (*factor)[1].IsUint() && (*factor)[0].GetUint() > 0 && (*factor)[1].GetUint() > 0);
+        if (known == std::end(kCompares) || relation.member == nullptr || !relation.member->IsString() ||
+            relation.other == nullptr || !relation.other->IsString() || !factorValid) {
+            relation.member = nullptr;
+        } else {
+            relation.compare = known->second;
+            if (factor != nullptr) {
+                relation.numerator = (*factor)[0].GetUint();
+                relation.denominator = (*factor)[1].GetUint();
+            }
+        }
+        // A left-out entry keeps its place, so that an entry's index in the
+        // compiled list is its index in the schema.
+        node.relations.push_back(relation);
+    }
+}
+
+// "modbus_tag": {"request", "job_request", "value_type", "value_bits",
+// "bit_functions", "register_bits", optional "bit_select"}. Without its
+// three member names and the width table it constrains nothing.
+void SchemaCompiler::CompileModbusTag(SchemaNode& node, const rapidjson::Value& schema) {
+    const rapidjson::Value* tag = Member(schema, "modbus_tag");
+    if (tag == nullptr || !tag->IsObject()) {
+        return;
+    }
+    auto text = [tag](const char* name) {
+        const rapidjson::Value* value = Member(*tag, name);
+        return value != nullptr && value->IsString() ? value : nullptr;
+    };
+    auto rule = std::make_unique<SchemaModbusTag>();
+    rule->request = text("request");
+    rule->jobRequest = text("job_request");
+    rule->valueType = text("value_type");
+    rule->bitSelect = text("bit_select");
+    rule->valueBits = Member(*tag, "value_bits");
+    if (rule->request == nullptr || rule->jobRequest == nullptr || rule->valueType == nullptr ||
+        rule->valueBits == nullptr || !rule->valueBits->IsObject()) {
+        return;
+    }
+    const rapidjson::Value* functions = Member(*tag, "bit_functions");
+    if (functions != nullptr && functions->IsArray()) {
+        for (const auto& function : functions->GetArray()) {
+            if (function.IsUint64()) {
+                rule->bitFunctions.push_back(function.GetUint64());
+            }
+        }
+    }
+    const rapidjson::Value* registerBits = Member(*tag, "register_bits");
+    if (registerBits != nullptr && registerBits->IsUint64() && registerBits->GetUint64() > 0) {
+        rule->registerBits = registerBits->GetUint64();
+    }
+    node.modbusTag = std::move(rule);
 }
 
 std::vector<int> SchemaCompiler::CompileList(const Place& place, const char* keyword) {

@@ -50,6 +50,9 @@ private:
     void CompileArrays(SchemaNode& node, const Place& place);
     void CompileObjects(SchemaNode& node, const Place& place);
     void CompileCombinations(SchemaNode& node, const Place& place);
+    static void CompileUniqueMembers(SchemaNode& node, const rapidjson::Value& schema);
+    static void CompileRelations(SchemaNode& node, const rapidjson::Value& schema);
+    static void CompileModbusTag(SchemaNode& node, const rapidjson::Value& schema);
     std::vector<int> CompileList(const Place& place, const char* keyword);
     static std::size_t PropertyAdd(SchemaNode& node, const rapidjson::Value& name);
     void MarkLoops();

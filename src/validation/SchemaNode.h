@@ -52,6 +52,34 @@ struct SchemaCount {
     std::uint64_t value = 0;
 };
 
+/// Members of "unique_members" that, taken together, no two items of an array
+/// may share (names are strings of the schema document).
+using SchemaMemberGroup = std::vector<const rapidjson::Value*>;
+
+/// How a member compares with another in "member_relations".
+enum class SchemaCompare { kLess, kLessEqual, kGreater, kGreaterEqual };
+
+/// One entry of "member_relations": member <compare> other * numerator / denominator.
+struct SchemaRelation {
+    const rapidjson::Value* member = nullptr;
+    const rapidjson::Value* other = nullptr;
+    SchemaCompare compare = SchemaCompare::kLessEqual;
+    std::int64_t numerator = 1;
+    std::int64_t denominator = 1;
+};
+
+/// "modbus_tag": the members of a Modbus tag, of its job and of its workbook
+/// row that must agree (see SchemaRun::CheckModbusTag).
+struct SchemaModbusTag {
+    const rapidjson::Value* request = nullptr;      // the tag's request member
+    const rapidjson::Value* jobRequest = nullptr;   // the request member of the enclosing job
+    const rapidjson::Value* valueType = nullptr;    // the tag's value type member
+    const rapidjson::Value* bitSelect = nullptr;    // a column of the tag's workbook row, or null
+    const rapidjson::Value* valueBits = nullptr;    // object: value type -> its width in bits
+    std::vector<std::uint64_t> bitFunctions;        // functions whose quantity counts bits
+    std::uint64_t registerBits = 16;                // width of the unit of every other function
+};
+
 /// One schema object compiled; numbers point into the schema document.
 struct SchemaNode {
     std::string location;                     // "#/properties/a": the report's "schemaRef"
@@ -76,6 +104,7 @@ struct SchemaNode {
     SchemaCount minItems;
     SchemaCount maxItems;
     bool uniqueItems = false;
+    std::vector<SchemaMemberGroup> uniqueMembers;
 
     std::vector<SchemaProperty> properties;
     std::unordered_map<std::string_view, std::size_t> propertyIndex;
@@ -88,6 +117,8 @@ struct SchemaNode {
     bool hasRequired = false;
     bool hasDependencies = false;
     bool stringDefault = false;               // "default" is a non-empty string
+    std::vector<SchemaRelation> relations;
+    std::unique_ptr<SchemaModbusTag> modbusTag;
 
     const rapidjson::Value* enumValues = nullptr;
     std::vector<std::pair<std::size_t, const rapidjson::Value*>> enumByHash;   // sorted by hash

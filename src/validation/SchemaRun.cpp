@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "validation/ModbusRequest.h"
 #include "validation/SchemaPointer.h"
 #include "validation/SchemaValidator.h"
 #include "validation/SchemaValueHash.h"
@@ -84,13 +85,76 @@ const char* TypeName(const rapidjson::Value& value) {
     return "null";
 }
 
+// The naming members of the documents: a tag's workbook row is found by them.
+const rapidjson::Value kDeviceAlias(rapidjson::StringRef("device_alias"));
+const rapidjson::Value kSignalAlias(rapidjson::StringRef("signal_alias"));
+
+std::string_view ViewOf(const rapidjson::Value& text) {
+    return std::string_view(text.GetString(), text.GetStringLength());
+}
+
+// The string member `name` of `object`, or null.
+const rapidjson::Value* StringMember(const rapidjson::Value& object, const rapidjson::Value& name) {
+    const auto found = object.FindMember(name);
+    return found != object.MemberEnd() && found->value.IsString() ? &found->value : nullptr;
+}
+
+// The values of the group's members in `item`; false when it lacks one.
+bool GroupValues(const rapidjson::Value& item, const SchemaMemberGroup& group,
+                 std::vector<const rapidjson::Value*>& values) {
+    values.clear();
+    if (!item.IsObject()) {
+        return false;
+    }
+    for (const rapidjson::Value* name : group) {
+        const auto found = item.FindMember(*name);
+        if (found == item.MemberEnd()) {
+            return false;
+        }
+        values.push_back(&found->value);
+    }
+    return true;
+}
+
+bool GroupEqual(const rapidjson::Value& item, const SchemaMemberGroup& group,
+                const std::vector<const rapidjson::Value*>& values) {
+    for (std::size_t k = 0; k < group.size(); ++k) {
+        if (!SchemaValueHash::Equal(item.FindMember(*group[k])->value, *values[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// member <compare> other * numerator / denominator, exact for integers.
+bool RelationHolds(const SchemaRelation& relation, const rapidjson::Value& member, const rapidjson::Value& other) {
+    int order = 0;
+    if (member.IsInt64() && other.IsInt64()) {
+        const __int128 left = static_cast<__int128>(member.GetInt64()) * relation.denominator;
+        const __int128 right = static_cast<__int128>(other.GetInt64()) * relation.numerator;
+        order = left < right ? -1 : (left > right ? 1 : 0);
+    } else {
+        const long double left = static_cast<long double>(member.GetDouble()) * relation.denominator;
+        const long double right = static_cast<long double>(other.GetDouble()) * relation.numerator;
+        order = left < right ? -1 : (left > right ? 1 : 0);
+    }
+    switch (relation.compare) {
+    case SchemaCompare::kLess: return order < 0;
+    case SchemaCompare::kLessEqual: return order <= 0;
+    case SchemaCompare::kGreater: return order > 0;
+    case SchemaCompare::kGreaterEqual: return order >= 0;
+    }
+    return true;
+}
+
 }  // namespace
 
-SchemaRun::SchemaRun(const CompiledSchemaData& data)
+SchemaRun::SchemaRun(const CompiledSchemaData& data, const SchemaRowCells* cells)
     : data_(data),
       match_(pcre2_match_data_create(1, nullptr)),
       jitStack_(pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr)),
-      matchContext_(pcre2_match_context_create(nullptr)) {
+      matchContext_(pcre2_match_context_create(nullptr)),
+      cells_(cells) {
     if (match_ == nullptr || matchContext_ == nullptr) {
         throw std::bad_alloc();
     }
@@ -103,6 +167,7 @@ SchemaRun::~SchemaRun() = default;
 
 int SchemaRun::Run(const Value& document, rapidjson::Document& report) {
     path_.clear();
+    values_.clear();
     seen_.clear();
     depth_ = 0;
     allocator_ = &report.GetAllocator();
@@ -124,6 +189,7 @@ int SchemaRun::Check(int schema, const Value& value, Value* report) {
                                  (where.size() > 200 ? "..." : "") + ": nesting deeper than " +
                                  std::to_string(kMaxDepth) + " levels.");
     }
+    values_.push_back(&value);
     int code = 0;
     switch (value.GetType()) {
     case rapidjson::kNumberType: code = CheckNumber(node, value, report); break;
@@ -135,6 +201,7 @@ int SchemaRun::Check(int schema, const Value& value, Value* report) {
     if (code == 0) {
         code = CheckCombinations(node, value, report);
     }
+    values_.pop_back();
     --depth_;
     return code;
 }
@@ -286,8 +353,52 @@ int SchemaRun::CheckArray(const SchemaNode& node, const Value& value, Value* rep
     if (code != 0) {
         return code;
     }
-    return CheckCount(node, value.Size(), nullptr, node.minItems, ValidateErrorCode::kMinItems, node.maxItems,
+    code = CheckCount(node, value.Size(), nullptr, node.minItems, ValidateErrorCode::kMinItems, node.maxItems,
                       ValidateErrorCode::kMaxItems, report);
+    if (code == 0 && !node.uniqueMembers.empty()) {
+        code = CheckUniqueMembers(node, value, report);
+    }
+    return code;
+}
+
+// Per group: the items holding every member of it, compared by those
+// members' values (as "enum" compares); the first repeated item fails.
+int SchemaRun::CheckUniqueMembers(const SchemaNode& node, const Value& array, Value* report) {
+    std::vector<const Value*> values;
+    for (const SchemaMemberGroup& group : node.uniqueMembers) {
+        std::unordered_multimap<std::size_t, rapidjson::SizeType> hashes;
+        hashes.reserve(array.Size());
+        for (rapidjson::SizeType i = 0; i < array.Size(); ++i) {
+            if (!GroupValues(array[i], group, values)) {
+                continue;
+            }
+            std::size_t hash = 0;
+            for (const Value* value : values) {
+                hash = hash * 1000003u ^ SchemaValueHash::Hash(*value);
+            }
+            const auto range = hashes.equal_range(hash);
+            for (auto it = range.first; it != range.second; ++it) {
+                if (!GroupEqual(array[it->second], group, values)) {
+                    continue;
+                }
+                if (report == nullptr) {
+                    return Code(ValidateErrorCode::kUniqueMembers);
+                }
+                Value duplicates(rapidjson::kArrayType);
+                duplicates.PushBack(it->second, *allocator_).PushBack(i, *allocator_);
+                Value members(rapidjson::kArrayType);
+                for (const Value* name : group) {
+                    members.PushBack(Copy(*name), *allocator_);
+                }
+                Value entry(rapidjson::kObjectType);
+                entry.AddMember("duplicates", duplicates, *allocator_);
+                entry.AddMember("members", members, *allocator_);
+                return Fail(node, Code(ValidateErrorCode::kUniqueMembers), entry, report);
+            }
+            hashes.emplace(hash, i);
+        }
+    }
+    return 0;
 }
 
 // Element `index` against the earlier ones, which are pairwise distinct.
@@ -380,6 +491,12 @@ int SchemaRun::CheckObject(const SchemaNode& node, const Value& value, Value* re
         code = CheckDependencies(node, value, seen, report);
     }
     seen_.resize(seen);
+    if (code == 0 && !node.relations.empty()) {
+        code = CheckRelations(node, value, report);
+    }
+    if (code == 0 && node.modbusTag) {
+        code = CheckModbusTag(node, value, report);
+    }
     return code;
 }
 
@@ -521,6 +638,125 @@ int SchemaRun::CheckDependencies(const SchemaNode& node, const Value& value, std
     return Fail(node, Code(ValidateErrorCode::kDependencies), entry, report);
 }
 
+// Each relation whose two members are numbers; the report names the member
+// on the left, and the relation by its index in the schema's list.
+int SchemaRun::CheckRelations(const SchemaNode& node, const Value& object, Value* report) {
+    for (std::size_t i = 0; i < node.relations.size(); ++i) {
+        const SchemaRelation& relation = node.relations[i];
+        if (relation.member == nullptr) {
+            continue;
+        }
+        const auto member = object.FindMember(*relation.member);
+        const auto other = object.FindMember(*relation.other);
+        if (member == object.MemberEnd() || other == object.MemberEnd() || !member->value.IsNumber() ||
+            !other->value.IsNumber() || RelationHolds(relation, member->value, other->value)) {
+            continue;
+        }
+        if (report == nullptr) {
+            return Code(ValidateErrorCode::kMemberRelations);
+        }
+        Value entry(rapidjson::kObjectType);
+        entry.AddMember("actual", Copy(member->value), *allocator_);
+        entry.AddMember("other", Copy(*relation.other), *allocator_);
+        entry.AddMember("otherValue", Copy(other->value), *allocator_);
+        entry.AddMember("relation", static_cast<std::uint64_t>(i), *allocator_);
+        path_.push_back(PathStep{member->name.GetString(), member->name.GetStringLength(), 0});
+        const int code = Fail(node, Code(ValidateErrorCode::kMemberRelations), entry, report);
+        path_.pop_back();
+        return code;
+    }
+    return 0;
+}
+
+// A tag's request against its job's (same function, units inside), its value
+// type's width against the request's quantity, and the bit it selects (a cell
+// of its workbook row) against that width, in this order.
+int SchemaRun::CheckModbusTag(const SchemaNode& node, const Value& tag, Value* report) {
+    const SchemaModbusTag& rule = *node.modbusTag;
+    std::size_t jobDepth = 0;
+    const Value* job = Enclosing(*rule.jobRequest, jobDepth);
+    const Value* tagText = StringMember(tag, *rule.request);
+    const Value* jobText = job == nullptr ? nullptr : StringMember(*job, *rule.jobRequest);
+    ModbusRequest request;
+    ModbusRequest jobRequest;
+    const bool parsed = tagText != nullptr && jobText != nullptr &&
+                        ModbusRequest::Parse(ViewOf(*tagText), request) &&
+                        ModbusRequest::Parse(ViewOf(*jobText), jobRequest);
+    if (parsed && (request.function != jobRequest.function || !request.LiesInside(jobRequest))) {
+        if (report == nullptr) {
+            return Code(ValidateErrorCode::kModbusTag);
+        }
+        std::string jobRef = InstanceRef(jobDepth);
+        SchemaPointer::AppendToken(jobRef, rule.jobRequest->GetString(), rule.jobRequest->GetStringLength());
+        Value entry(rapidjson::kObjectType);
+        entry.AddMember("actual", Copy(*tagText), *allocator_);
+        entry.AddMember("expected", Copy(*jobText), *allocator_);
+        entry.AddMember("jobRef", Text(jobRef), *allocator_);
+        const char* fault = request.function != jobRequest.function ? "function" : "outside";
+        return ModbusTagFail(node, fault, rule.request, entry, report);
+    }
+    const Value* type = StringMember(tag, *rule.valueType);
+    const auto bits = type == nullptr ? rule.valueBits->MemberEnd() : rule.valueBits->FindMember(*type);
+    if (bits == rule.valueBits->MemberEnd() || !bits->value.IsUint64()) {
+        return 0;
+    }
+    const std::uint64_t width = bits->value.GetUint64();
+    const bool countsBits = std::find(rule.bitFunctions.begin(), rule.bitFunctions.end(), request.function) !=
+                            rule.bitFunctions.end();
+    const std::uint64_t unitBits = countsBits ? 1 : rule.registerBits;
+    if (parsed && width != request.quantity * unitBits) {
+        if (report == nullptr) {
+            return Code(ValidateErrorCode::kModbusTag);
+        }
+        Value entry(rapidjson::kObjectType);
+        entry.AddMember("actual", Copy(*type), *allocator_);
+        entry.AddMember("valueBits", width, *allocator_);
+        entry.AddMember("quantity", request.quantity, *allocator_);
+        entry.AddMember("unitBits", unitBits, *allocator_);
+        return ModbusTagFail(node, "quantity", rule.valueType, entry, report);
+    }
+    if (rule.bitSelect == nullptr || cells_ == nullptr) {
+        return 0;
+    }
+    std::size_t deviceDepth = 0;
+    const Value* device = Enclosing(kDeviceAlias, deviceDepth);
+    const Value* deviceAlias = device == nullptr ? nullptr : StringMember(*device, kDeviceAlias);
+    const Value* signalAlias = StringMember(tag, kSignalAlias);
+    if (deviceAlias == nullptr || signalAlias == nullptr) {
+        return 0;
+    }
+    const std::string column(ViewOf(*rule.bitSelect));
+    const std::string* cell = cells_->SignalCell(ViewOf(*deviceAlias), ViewOf(*signalAlias), column);
+    if (cell == nullptr || cell->empty() || cell->size() > 9 ||
+        cell->find_first_not_of("0123456789") != std::string::npos || std::stoull(*cell) < width) {
+        return 0;
+    }
+    if (report == nullptr) {
+        return Code(ValidateErrorCode::kModbusTag);
+    }
+    Value entry(rapidjson::kObjectType);
+    entry.AddMember("actual", Text(*cell), *allocator_);
+    entry.AddMember("column", Copy(*rule.bitSelect), *allocator_);
+    entry.AddMember("valueType", Copy(*type), *allocator_);
+    entry.AddMember("valueBits", width, *allocator_);
+    return ModbusTagFail(node, "bit_select", nullptr, entry, report);
+}
+
+// Adds the fault's name to `entry` and reports it at `member` of the tag (or
+// at the tag itself).
+int SchemaRun::ModbusTagFail(const SchemaNode& node, const char* fault, const Value* member, Value& entry,
+                             Value* report) {
+    entry.AddMember("fault", rapidjson::StringRef(fault), *allocator_);
+    if (member != nullptr) {
+        path_.push_back(PathStep{member->GetString(), member->GetStringLength(), 0});
+    }
+    const int code = Fail(node, Code(ValidateErrorCode::kModbusTag), entry, report);
+    if (member != nullptr) {
+        path_.pop_back();
+    }
+    return code;
+}
+
 // After a value's own checks: enum, allOf, anyOf, oneOf, not.
 int SchemaRun::CheckCombinations(const SchemaNode& node, const Value& value, Value* report) {
     if (node.enumValues != nullptr) {
@@ -605,8 +841,13 @@ int SchemaRun::Fail(const SchemaNode& node, int code, Value& entry, Value* repor
 }
 
 std::string SchemaRun::InstanceRef() const {
+    return InstanceRef(path_.size());
+}
+
+std::string SchemaRun::InstanceRef(std::size_t steps) const {
     std::string pointer = "#";
-    for (const PathStep& step : path_) {
+    for (auto it = path_.begin(); it != path_.begin() + static_cast<std::ptrdiff_t>(steps); ++it) {
+        const PathStep& step = *it;
         if (step.key != nullptr) {
             SchemaPointer::AppendToken(pointer, step.key, step.length);
         } else {
@@ -614,6 +855,18 @@ std::string SchemaRun::InstanceRef() const {
         }
     }
     return pointer;
+}
+
+// The nearest object enclosing the value being checked (not that value
+// itself) that has a member `name`; `depth` is its place in values_.
+const rapidjson::Value* SchemaRun::Enclosing(const Value& name, std::size_t& depth) const {
+    for (std::size_t k = values_.size() - 1; k-- > 0;) {
+        if (values_[k]->IsObject() && values_[k]->HasMember(name)) {
+            depth = k;
+            return values_[k];
+        }
+    }
+    return nullptr;
 }
 
 // Adds the branch's keyword entries to the report; a keyword that is there

@@ -25,7 +25,9 @@
 /// again with a report only when its outcome fails the enclosing keyword.
 class SchemaRun {
 public:
-    explicit SchemaRun(const CompiledSchemaData& data);
+    /// A run over `data`; `cells`, when given, gives the workbook cells that
+    /// "modbus_tag" reads beside the document.
+    explicit SchemaRun(const CompiledSchemaData& data, const SchemaRowCells* cells = nullptr);
     ~SchemaRun();
     SchemaRun(const SchemaRun&) = delete;
     SchemaRun& operator=(const SchemaRun&) = delete;
@@ -57,6 +59,10 @@ private:
     int CheckCount(const SchemaNode& node, std::uint64_t count, const Value* text, const SchemaCount& minimum,
                    ValidateErrorCode tooFew, const SchemaCount& maximum, ValidateErrorCode tooMany, Value* report);
     int CheckArray(const SchemaNode& node, const Value& value, Value* report);
+    int CheckUniqueMembers(const SchemaNode& node, const Value& array, Value* report);
+    int CheckRelations(const SchemaNode& node, const Value& object, Value* report);
+    int CheckModbusTag(const SchemaNode& node, const Value& tag, Value* report);
+    int ModbusTagFail(const SchemaNode& node, const char* fault, const Value* member, Value& entry, Value* report);
     int CheckElement(const SchemaNode& node, const Value& array, rapidjson::SizeType index, Value* report);
     int CheckObject(const SchemaNode& node, const Value& value, Value* report);
     int CheckMember(const SchemaNode& node, const Value::Member& member, std::size_t seen, Value* report);
@@ -74,6 +80,8 @@ private:
     Value Text(std::string_view text);
     int Fail(const SchemaNode& node, int code, Value& entry, Value* report);
     std::string InstanceRef() const;
+    std::string InstanceRef(std::size_t steps) const;
+    const Value* Enclosing(const Value& name, std::size_t& depth) const;
     void Merge(Value& report, Value& branch);
 
     const CompiledSchemaData& data_;
@@ -86,6 +94,8 @@ private:
     std::unique_ptr<pcre2_jit_stack, Pcre2Free> jitStack_;
     std::unique_ptr<pcre2_match_context, Pcre2Free> matchContext_;
     std::vector<PathStep> path_;
+    std::vector<const Value*> values_;   // the root, then the value at the end of each step of path_
+    const SchemaRowCells* cells_ = nullptr;
     std::vector<unsigned char> seen_;   // which known properties the objects being checked have
     rapidjson::Document::AllocatorType* allocator_ = nullptr;
     int depth_ = 0;

@@ -1,5 +1,7 @@
 #include "validation/SchemaValidator.h"
 
+#include <algorithm>
+
 #include "validation/SchemaCompiler.h"
 #include "validation/SchemaRun.h"
 
@@ -10,7 +12,7 @@ const char* ValidateErrorKeyword(int code) {
         "maxItems",      "minItems",     "uniqueItems", "additionalItems",   "maxProperties",
         "minProperties", "required",     "additionalProperties", "patternProperties", "dependencies",
         "enum",          "type",         "oneOf",       "oneOf",             "allOf",
-        "anyOf",         "not",
+        "anyOf",         "not",          "unique_members", "member_relations", "modbus_tag",
     };
     if (code < 0 || code >= static_cast<int>(sizeof(kKeywords) / sizeof(kKeywords[0]))) {
         return "null";
@@ -22,8 +24,38 @@ CompiledSchema::CompiledSchema(const rapidjson::Value& schema) : data_(SchemaCom
 
 CompiledSchema::~CompiledSchema() = default;
 
-SchemaValidator::SchemaValidator(const CompiledSchema& schema)
-    : run_(std::make_unique<SchemaRun>(schema.Data())) {
+std::vector<std::string> SchemaRowColumns(const rapidjson::Value& schema) {
+    std::vector<std::string> columns;
+    std::vector<const rapidjson::Value*> todo{&schema};
+    while (!todo.empty()) {
+        const rapidjson::Value& value = *todo.back();
+        todo.pop_back();
+        if (value.IsArray()) {
+            for (const auto& element : value.GetArray()) {
+                todo.push_back(&element);
+            }
+        }
+        if (!value.IsObject()) {
+            continue;
+        }
+        for (const auto& member : value.GetObject()) {
+            if (member.name == "modbus_tag" && member.value.IsObject()) {
+                const auto bitSelect = member.value.FindMember("bit_select");
+                if (bitSelect != member.value.MemberEnd() && bitSelect->value.IsString()) {
+                    const std::string column(bitSelect->value.GetString(), bitSelect->value.GetStringLength());
+                    if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
+                        columns.push_back(column);
+                    }
+                }
+            }
+            todo.push_back(&member.value);
+        }
+    }
+    return columns;
+}
+
+SchemaValidator::SchemaValidator(const CompiledSchema& schema, const SchemaRowCells* cells)
+    : run_(std::make_unique<SchemaRun>(schema.Data(), cells)) {
     report_.SetObject();
 }
 

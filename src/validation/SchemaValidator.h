@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -35,6 +37,9 @@ enum class ValidateErrorCode : int {
     kAllOf = 24,
     kAnyOf = 25,
     kNot = 26,
+    kUniqueMembers = 27,
+    kMemberRelations = 28,
+    kModbusTag = 29,
 };
 
 /// Keyword text of an error kind ("maximum" for both maximum kinds, "oneOf"
@@ -43,6 +48,20 @@ const char* ValidateErrorKeyword(int code);
 
 class CompiledSchemaData;
 class SchemaRun;
+
+/// The workbook cells behind a document, for checks on a column that the
+/// document does not carry (the bit_select of a Modbus tag).
+class SchemaRowCells {
+public:
+    virtual ~SchemaRowCells() = default;
+    /// The text of `column` in the Signals row of (device, signal), or null.
+    virtual const std::string* SignalCell(std::string_view device, std::string_view signal,
+                                          const std::string& column) const = 0;
+};
+
+/// The workbook columns that the checks of `schema` read beside the
+/// document (see SchemaRowCells), each once.
+std::vector<std::string> SchemaRowColumns(const rapidjson::Value& schema);
 
 /// A JSON Schema draft-4 document (with the keyword "modular") compiled for
 /// validation. The source value must outlive the compiled schema.
@@ -66,8 +85,8 @@ private:
 /// failing keyword and keeping its error report.
 class SchemaValidator {
 public:
-    /// A validator of `schema`, which must outlive it.
-    explicit SchemaValidator(const CompiledSchema& schema);
+    /// A validator of `schema`, which must outlive it, as `cells` must when given.
+    explicit SchemaValidator(const CompiledSchema& schema, const SchemaRowCells* cells = nullptr);
     ~SchemaValidator();
     SchemaValidator(const SchemaValidator&) = delete;
     SchemaValidator& operator=(const SchemaValidator&) = delete;

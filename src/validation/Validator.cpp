@@ -8,6 +8,8 @@
 #include <rapidjson/pointer.h>
 
 #include "app/StringFunc.h"
+#include "validation/PlantCheckMessages.h"
+#include "validation/SchemaPointer.h"
 #include "validation/SchemaValidator.h"
 
 using rapidjson::Value;
@@ -18,14 +20,8 @@ std::string Text(const Value& value) {
     return std::string(value.GetString(), value.GetStringLength());
 }
 
-/// The value at a JSON pointer (plain or "#" form), nullptr when it does not
-/// resolve or is no valid pointer (a bad percent escape, say).
 const Value* Resolve(const Value& root, const std::string& pointer) {
-    rapidjson::Pointer parsed(pointer.c_str(), pointer.size());
-    if (!parsed.IsValid()) {
-        return nullptr;
-    }
-    return parsed.Get(root);
+    return SchemaPointer::Resolve(root, pointer);
 }
 
 /// The member `member` of the keyword report `keyword` inside `report`.
@@ -115,8 +111,8 @@ bool IsArrayIndex(const std::string& token) {
 
 }  // namespace
 
-bool Validator::DocumentValidateBySchema(const rapidjson::Document& document,
-                                         const rapidjson::Document& schema) {
+bool Validator::DocumentValidateBySchema(const rapidjson::Document& document, const rapidjson::Document& schema,
+                                         const WorkbookRows* rows) {
     if (document.HasParseError()) {
         throw std::invalid_argument("Validator received invalid document");
     }
@@ -124,21 +120,23 @@ bool Validator::DocumentValidateBySchema(const rapidjson::Document& document,
         throw std::invalid_argument("Validator received invalid schema");
     }
     CompiledSchema compiled(schema);
-    SchemaValidator validator(compiled);
+    SchemaValidator validator(compiled, rows);
     if (validator.Validate(document)) {
         return true;
     }
-    ErrorHandle(validator, schema, document);
+    ErrorHandle(validator, schema, document, rows);
     return false;
 }
 
-void Validator::ErrorHandle(const SchemaValidator& validator, const Value& schema, const Value& document) {
+void Validator::ErrorHandle(const SchemaValidator& validator, const Value& schema, const Value& document,
+                            const WorkbookRows* rows) {
     rapidjson::Document report;
     report.CopyFrom(validator.ErrorReport(), report.GetAllocator());
-    SchemaErrorOutput(report, schema, document, validator.ErrorCode());
+    SchemaErrorOutput(report, schema, document, validator.ErrorCode(), rows);
 }
 
-void Validator::SchemaErrorOutput(const Value& report, const Value& schema, const Value& document, int code) {
+void Validator::SchemaErrorOutput(const Value& report, const Value& schema, const Value& document, int code,
+                                  const WorkbookRows* rows) {
     using Code = ValidateErrorCode;
     switch (static_cast<Code>(code)) {
         case Code::kMultipleOf: PrintUnrecognized("multipleOf"); break;
@@ -162,11 +160,14 @@ void Validator::SchemaErrorOutput(const Value& report, const Value& schema, cons
         case Code::kDependencies: ErrorDependencies(report, document); break;
         case Code::kEnum: ErrorEnum(report, schema, document); break;
         case Code::kType: ErrorType(report, document); break;
-        case Code::kOneOf: ErrorOneOf(report, schema, document); break;
+        case Code::kOneOf: ErrorOneOf(report, schema, document, rows); break;
         case Code::kOneOfMatch: ErrorMultipleOneOf(report, schema, document); break;
         case Code::kAllOf: PrintUnrecognized("allOf"); break;
         case Code::kAnyOf: PrintUnrecognized("anyOf"); break;
         case Code::kNot: PrintUnrecognized("not"); break;
+        case Code::kUniqueMembers: PlantCheckMessages::ErrorUniqueMembers(report, schema, document, rows); break;
+        case Code::kMemberRelations: PlantCheckMessages::ErrorMemberRelations(report, schema, document, rows); break;
+        case Code::kModbusTag: PlantCheckMessages::ErrorModbusTag(report, schema, document, rows); break;
         default: PrintUnrecognized("null"); break;  // kNone and codes outside the table
     }
 }
@@ -342,7 +343,8 @@ void Validator::ErrorMultipleOneOf(const Value& report, const Value& schema, con
     PrintLine(message);
 }
 
-void Validator::ErrorOneOf(const Value& report, const Value& schema, const Value& document) {
+void Validator::ErrorOneOf(const Value& report, const Value& schema, const Value& document,
+                           const WorkbookRows* rows) {
     const Value* errors = Resolve(report, "#/oneOf/errors");
     if (errors == nullptr) {
         return;
@@ -353,7 +355,7 @@ void Validator::ErrorOneOf(const Value& report, const Value& schema, const Value
         if (code == 0) {
             PrintLine("Failed to detect oneOf error type.");
         }
-        SchemaErrorOutput(branch, schema, document, code);
+        SchemaErrorOutput(branch, schema, document, code, rows);
     }
 }
 
@@ -421,15 +423,21 @@ void Validator::FormAlias(const std::string& instanceRef, const Value& document,
 
 void Validator::FinderAlias(std::string path, const std::string& key, const std::string& label,
                             const Value& document, std::string& message) {
+    if (const Value* found = NearestMember(std::move(path), key, document)) {
+        FormAliasMessage(*found, label, message);
+    }
+}
+
+const Value* Validator::NearestMember(std::string path, const std::string& key, const Value& document) {
     while (!path.empty()) {
         if (const Value* found = Resolve(document, path + "/" + key)) {
-            FormAliasMessage(*found, label, message);
-            return;
+            return found;
         }
         std::size_t lastSlash = path.rfind('/');
         // "#" and any text without a "/" have no enclosing object left.
         path = (path == "#" || lastSlash == std::string::npos) ? std::string() : path.substr(0, lastSlash);
     }
+    return nullptr;
 }
 
 void Validator::CreateDependencies(const Value& errors, std::string& message) {

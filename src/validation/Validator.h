@@ -8,6 +8,7 @@
 
 #include "excel/ExcelReader.h"
 #include "validation/UsedPorts.h"
+#include "validation/WorkbookRows.h"
 
 class SchemaValidator;
 
@@ -29,16 +30,18 @@ public:
     /// false. Throws std::invalid_argument "Validator received invalid document"
     /// or "... invalid schema" (document checked first) when a parse failed, and
     /// passes on the engine's std::runtime_error (bad pattern, "$ref" loop).
-    static bool DocumentValidateBySchema(const rapidjson::Document& document,
-                                         const rapidjson::Document& schema);
+    /// With `rows`, the checks of our own keywords read the workbook cells they
+    /// need and their messages name the sheet rows.
+    static bool DocumentValidateBySchema(const rapidjson::Document& document, const rapidjson::Document& schema,
+                                         const WorkbookRows* rows = nullptr);
     /// Copies the failed validator's error report and prints it through
     /// SchemaErrorOutput with the validator's error kind.
     static void ErrorHandle(const SchemaValidator& validator, const rapidjson::Value& schema,
-                            const rapidjson::Value& document);
+                            const rapidjson::Value& document, const WorkbookRows* rows = nullptr);
     /// Prints the messages of `report` (keyword -> keyword report) by the
     /// handler of error kind `code`, or "Unrecognized error: <keyword>. ".
     static void SchemaErrorOutput(const rapidjson::Value& report, const rapidjson::Value& schema,
-                                  const rapidjson::Value& document, int code);
+                                  const rapidjson::Value& document, int code, const WorkbookRows* rows = nullptr);
     /// The first integer "errorCode" among the members of a branch report; 0
     /// when the value is not an object or none has one.
     static int GetErrorCode(const rapidjson::Value& value);
@@ -73,7 +76,7 @@ public:
                               const rapidjson::Value& document);
     /// Prints the branch errors of the highest priority, each by its own handler.
     static void ErrorOneOf(const rapidjson::Value& report, const rapidjson::Value& schema,
-                           const rapidjson::Value& document);
+                           const rapidjson::Value& document, const WorkbookRows* rows = nullptr);
 
     // Message formers: each appends to `message`.
 
@@ -105,6 +108,10 @@ public:
     /// above it; nothing when no enclosing object has the key.
     static void FinderAlias(std::string path, const std::string& key, const std::string& label,
                             const rapidjson::Value& document, std::string& message);
+    /// The member `key` of the nearest object on `path` or above it, as
+    /// FinderAlias finds it; null when no enclosing object has the key.
+    static const rapidjson::Value* NearestMember(std::string path, const std::string& key,
+                                                 const rapidjson::Value& document);
     /// "Provided value - <name>. " per failed dependency, plus its missing names.
     static void CreateDependencies(const rapidjson::Value& errors, std::string& message);
     /// The "priority" annotation beside the first member of a branch report

@@ -164,13 +164,13 @@ TEST(SchemaReport, KeywordTextOfEveryCode) {
         "maxItems",      "minItems",     "uniqueItems", "additionalItems",   "maxProperties",
         "minProperties", "required",     "additionalProperties", "patternProperties", "dependencies",
         "enum",          "type",         "oneOf",       "oneOf",             "allOf",
-        "anyOf",         "not",
+        "anyOf",         "not",          "unique_members", "member_relations", "modbus_tag",
     };
-    for (int code = 0; code <= 26; ++code) {
+    for (int code = 0; code <= 29; ++code) {
         EXPECT_STREQ(ValidateErrorKeyword(code), expected[code]) << code;
     }
     EXPECT_STREQ(ValidateErrorKeyword(-1), "null");
-    EXPECT_STREQ(ValidateErrorKeyword(27), "null");
+    EXPECT_STREQ(ValidateErrorKeyword(30), "null");
     EXPECT_EQ(static_cast<int>(ValidateErrorCode::kModular), 2);
     EXPECT_EQ(static_cast<int>(ValidateErrorCode::kNot), 26);
 }

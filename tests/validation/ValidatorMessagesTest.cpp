@@ -226,7 +226,7 @@ TEST(ValidatorDispatch, KindsWithoutHandlerPrintTheirKeyword) {
         {7, "maxLength"},     {8, "minLength"},      {10, "maxItems"},       {12, "uniqueItems"},
         {13, "additionalItems"}, {14, "maxProperties"}, {15, "minProperties"}, {17, "additionalProperties"},
         {18, "patternProperties"}, {24, "allOf"},    {25, "anyOf"},          {26, "not"},
-        {-1, "null"},         {27, "null"},          {1000, "null"},
+        {-1, "null"},         {30, "null"},          {1000, "null"},
     };
     for (const auto& [code, keyword] : cases) {
         EXPECT_EQ(Output(R"({"any": {"errorCode": 1}})", "{}", "{}", code),

@@ -1,0 +1,84 @@
+#include "validation/ListeningDevices.h"
+
+#include "validation/PlantCheckMessages.h"
+
+namespace {
+
+const rapidjson::Value* Member(const rapidjson::Value& object, const std::string& name) {
+    if (!object.IsObject()) {
+        return nullptr;
+    }
+    const auto found = object.FindMember(rapidjson::StringRef(name.data(), name.size()));
+    return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+std::string StringMember(const rapidjson::Value& object, const std::string& name) {
+    const rapidjson::Value* value = Member(object, name);
+    return value != nullptr && value->IsString() ? std::string(value->GetString(), value->GetStringLength())
+                                                 : std::string();
+}
+
+// An address or port as text; empty when the member is absent or no string or integer.
+std::string Endpoint(const rapidjson::Value& device, const std::string& member) {
+    const rapidjson::Value* value = Member(device, member);
+    if (value != nullptr && value->IsInt64()) {
+        return std::to_string(value->GetInt64());
+    }
+    return value != nullptr && value->IsString() ? std::string(value->GetString(), value->GetStringLength())
+                                                 : std::string();
+}
+
+}  // namespace
+
+ListeningDevices::ListeningDevices(const rapidjson::Value& deviceSchema) {
+    const rapidjson::Value* declaration = Member(deviceSchema, "listening_devices");
+    if (declaration != nullptr && Member(*declaration, "protocols") != nullptr &&
+        Member(*declaration, "protocols")->IsObject()) {
+        declaration_ = declaration;
+        any_address_ = StringMember(*declaration, "any_address");
+    }
+}
+
+bool ListeningDevices::Declares(const std::string& protocol) const {
+    return declaration_ != nullptr && Member((*declaration_)["protocols"], protocol) != nullptr;
+}
+
+bool ListeningDevices::DevicesAdd(const std::string& protocol, const rapidjson::Value& devices,
+                                  const WorkbookRows* rows) {
+    const rapidjson::Value* members = declaration_ == nullptr ? nullptr : Member((*declaration_)["protocols"], protocol);
+    if (members == nullptr || !devices.IsArray()) {
+        return true;
+    }
+    const std::string addressMember = StringMember(*members, "address");
+    const std::string portMember = StringMember(*members, "port");
+    for (const rapidjson::Value& device : devices.GetArray()) {
+        const std::string address = Endpoint(device, addressMember);
+        const std::string port = Endpoint(device, portMember);
+        if (address.empty() || port.empty()) {
+            continue;
+        }
+        PortUse& use = ports_[port];
+        const rapidjson::Value* earlier = nullptr;
+        if (use.anyAddress != nullptr) {
+            earlier = use.anyAddress;
+        } else if (!any_address_.empty() && address == any_address_) {
+            earlier = use.first;
+        } else {
+            const auto same = use.byAddress.find(address);
+            earlier = same == use.byAddress.end() ? nullptr : same->second;
+        }
+        if (earlier != nullptr) {
+            PlantCheckMessages::ErrorListening(device, *earlier, addressMember, portMember,
+                                               Member(*declaration_, "description"), rows);
+            return false;
+        }
+        if (use.first == nullptr) {
+            use.first = &device;
+        }
+        if (!any_address_.empty() && address == any_address_) {
+            use.anyAddress = &device;
+        }
+        use.byAddress.emplace(address, &device);
+    }
+    return true;
+}

@@ -1,0 +1,78 @@
+#include "validation/WorkbookRows.h"
+
+#include <stdexcept>
+
+namespace {
+
+const std::string kDeviceAliasColumn = "device_alias";
+const std::string kSignalAliasColumn = "signal_alias";
+
+}  // namespace
+
+WorkbookRows::WorkbookRows(ExcelReader& reader) : reader_(reader) {}
+
+void WorkbookRows::ColumnsKeep(const std::vector<std::string>& columns) {
+    columns_ = columns;
+}
+
+void WorkbookRows::SignalKeep(const RowMap& row) {
+    RowMap cells;
+    for (const std::string& column : columns_) {
+        if (const std::string* cell = CellFind(row, column)) {
+            cells.emplace(column, *cell);
+        }
+    }
+    const std::string* device = CellFind(row, kDeviceAliasColumn);
+    const std::string* signal = CellFind(row, kSignalAliasColumn);
+    if (!cells.empty() && device != nullptr && signal != nullptr) {
+        kept_.emplace(std::make_pair(*device, *signal), std::move(cells));
+    }
+}
+
+const std::string* WorkbookRows::SignalCell(std::string_view device, std::string_view signal,
+                                            const std::string& column) const {
+    const auto found = kept_.find(std::make_pair(std::string(device), std::string(signal)));
+    return found == kept_.end() ? nullptr : CellFind(found->second, column);
+}
+
+WorkbookPlace WorkbookRows::DevicePlace(const std::string& device) const {
+    return Find("Devices", device, nullptr);
+}
+
+WorkbookPlace WorkbookRows::SignalPlace(const std::string& device, const std::string& signal) const {
+    return Find("Signals", device, &signal);
+}
+
+WorkbookPlace WorkbookRows::Find(const std::string& sheet, const std::string& device,
+                                 const std::string* signal) const {
+    WorkbookPlace place{sheet, 0, nullptr};
+    const RowTable* rows = SheetGet(sheet);
+    if (rows == nullptr) {
+        return place;
+    }
+    for (const auto& [number, row] : *rows) {
+        const std::string* rowDevice = CellFind(row, kDeviceAliasColumn);
+        const std::string* rowSignal = CellFind(row, kSignalAliasColumn);
+        if (rowDevice != nullptr && *rowDevice == device &&
+            (signal == nullptr || (rowSignal != nullptr && *rowSignal == *signal))) {
+            place.row = number;
+            place.cells = &row;
+            return place;
+        }
+    }
+    return place;
+}
+
+const RowTable* WorkbookRows::SheetGet(const std::string& sheet) const {
+    auto found = sheets_.find(sheet);
+    if (found == sheets_.end()) {
+        std::unique_ptr<RowTable> rows;
+        try {
+            rows = std::make_unique<RowTable>(reader_.SheetRead(sheet));
+        } catch (const std::runtime_error&) {
+            // A message without its row is still the message: the run fails anyway.
+        }
+        found = sheets_.emplace(sheet, std::move(rows)).first;
+    }
+    return found->second.get();
+}
