@@ -243,11 +243,12 @@ void PlantCheckMessages::ErrorModbusTag(const Value& report, const Value& schema
         if (valueBits == nullptr || quantity == nullptr || unitBits == nullptr || !unitBits->IsUint64()) {
             return;
         }
+        const bool one = quantity->IsUint64() && quantity->GetUint64() == 1;
+        const std::string unit = unitBits->GetUint64() == 1 ? (one ? " bit" : " bits")
+                                                            : (one ? " register of " : " registers of ") +
+                                                                  Rendered(unitBits) + " bits";
         message += Rendered(actual) + " takes " + Rendered(valueBits) + " bits; the request gives " +
-                   Rendered(quantity) +
-                   (unitBits->GetUint64() == 1 ? std::string(" bits")
-                                               : " registers of " + Rendered(unitBits) + " bits") +
-                   ". ";
+                   Rendered(quantity) + unit + ". ";
     } else if (atTag) {
         const Value* valueType = Item(report, "modbus_tag", "valueType");
         if (valueBits == nullptr || !valueBits->IsUint64() || valueType == nullptr) {
