@@ -104,10 +104,10 @@ std::string Opening(const char* prefix, const WorkbookPlace& place, const std::s
     return message;
 }
 
-// "Same value in excel row: 12. ", or the other item's reference without rows.
+// "Same value in row - 12", or the other item's reference without rows.
 std::string OtherRow(const WorkbookPlace& other, const std::string& otherRef, const char* label) {
     if (other.row != 0) {
-        return std::string(label) + " excel row: " + std::to_string(other.row);
+        return std::string(label) + " row - " + std::to_string(other.row);
     }
     return std::string(label) + ": " + otherRef;
 }
@@ -286,7 +286,7 @@ void PlantCheckMessages::ErrorListening(const Value& device, const Value& earlie
                ". ";
     const WorkbookPlace other = placeOf(earlier);
     message += "Clashes with ";
-    message += other.row != 0 ? "excel row: " + std::to_string(other.row) + ", " : std::string();
+    message += other.row != 0 ? "row - " + std::to_string(other.row) + ", " : std::string();
     message += "device " + Rendered(member(earlier, "device_alias")) + " on " + Rendered(member(earlier, address)) +
                ":" + Rendered(member(earlier, port)) + ". ";
     Describe(description, message);
@@ -308,6 +308,6 @@ WorkbookPlace PlantCheckMessages::PlaceFind(const std::string& instanceRef, cons
 
 void PlantCheckMessages::FormPlaceMessage(const WorkbookPlace& place, std::string& message) {
     if (place.row != 0) {
-        message += "In sheet: " + place.sheet + ". In excel row: " + std::to_string(place.row) + ". ";
+        message += place.sheet + " sheet. In row - " + std::to_string(place.row) + ". ";
     }
 }

@@ -35,6 +35,6 @@ public:
     /// nearest signal, else the Devices row of the nearest device.
     static WorkbookPlace PlaceFind(const std::string& instanceRef, const rapidjson::Value& document,
                                    const WorkbookRows* rows);
-    /// "In sheet: <sheet>. In excel row: <row>. " when the place was found.
+    /// "<sheet> sheet. In row - <row>. " when the place was found.
     static void FormPlaceMessage(const WorkbookPlace& place, std::string& message);
 };
