@@ -247,7 +247,9 @@ void PlantCheckMessages::ErrorModbusTag(const Value& report, const Value& schema
         const std::string unit = unitBits->GetUint64() == 1 ? (one ? " bit" : " bits")
                                                             : (one ? " register of " : " registers of ") +
                                                                   Rendered(unitBits) + " bits";
-        message += Rendered(actual) + " takes " + Rendered(valueBits) + " bits; the request gives " +
+        const bool oneBit = valueBits->IsUint64() && valueBits->GetUint64() == 1;
+        message += Rendered(actual) + " takes " + Rendered(valueBits) + (oneBit ? " bit" : " bits") +
+                   "; the request gives " +
                    Rendered(quantity) + unit + ". ";
     } else if (atTag) {
         const Value* valueType = Item(report, "modbus_tag", "valueType");

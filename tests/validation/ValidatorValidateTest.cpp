@@ -18,6 +18,12 @@ rapidjson::Document Parse(const std::string& text) {
     return document;
 }
 
+// Tags under jobs, checked by modbus_tag.
+const std::string kTagSchema = R"({"properties": {"jobs": {"items": {"properties": {"tags": {"items": {
+    "modbus_tag": {"request": "tag_job_todo", "job_request": "job_todo", "value_type": "value_type",
+        "value_bits": {"bool": 1, "uint16": 16, "float32": 32}, "bit_functions": [1, 2, 15],
+        "description": "Tags read their job"}}}}}}}})";
+
 struct ValidationCase {
     const char* name;
     std::string schema;
@@ -132,7 +138,55 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"properties": {"addr": {"oneOf": [{"type": "string"}, {"minLength": 1}],
                            "multiple_oneOf_description": "Give one form only"}}})",
                        R"({"addr": "b"})", false,
-                       "Multiple oneOf passed error. In column: addr. Give one form only. \n"}),
+                       "Multiple oneOf passed error. In column: addr. Give one form only. \n"},
+        // Without the workbook the plant checks name no sheet row; a clash
+        // names the other item by its reference.
+        ValidationCase{"UniqueMembersNameTheColumnByItsAlias",
+                       R"({"properties": {"devices": {"unique_members": ["unit_id"],
+                           "unique_description": "One unit per link",
+                           "items": {"properties": {"unit_id": {"alias": "slave_address"}}}}}})",
+                       R"({"devices": [{"device_alias": "m1", "unit_id": 1}, {"device_alias": "m2", "unit_id": 1}]})",
+                       false,
+                       "Unique error. In device: m2. In column: slave_address. Provided value: 1. "
+                       "Same value in: #/devices/0. One unit per link. \n"},
+        ValidationCase{"UniqueMembersTogether",
+                       R"({"properties": {"signals": {"unique_members": ["object_reference", "da_fc"]}}})",
+                       R"({"signals": [{"signal_alias": "a", "object_reference": "LD0/X.Y", "da_fc": "MX"},
+                           {"signal_alias": "b", "object_reference": "LD0/X.Y", "da_fc": "MX"}]})",
+                       false,
+                       "Unique error. In signal: b. In column: object_reference, da_fc. Provided value: LD0/X.Y, MX. "
+                       "Same value in: #/signals/0. \n"},
+        ValidationCase{"MemberRelationsWithAFactor",
+                       R"({"member_relations": [{"member": "w", "compare": "<=", "other": "k", "factor": [2, 3],
+                           "description": "w at most two thirds of k"}]})",
+                       R"({"device_alias": "s1", "w": 9, "k": 12})", false,
+                       "Relation error. In device: s1. In column: w. Provided value: 9. Expected: w <= 2/3 of k, "
+                       "k being 12. w at most two thirds of k. \n"},
+        ValidationCase{"MemberRelationsWithoutAFactor",
+                       R"({"member_relations": [{"member": "t2", "compare": "<", "other": "t1"}]})",
+                       R"({"t2": 15, "t1": 15})", false,
+                       "Relation error. In column: t2. Provided value: 15. Expected: t2 < t1, t1 being 15. \n"},
+        ValidationCase{"ModbusTagOutsideItsJob", kTagSchema,
+                       R"({"jobs": [{"job_todo": "03|00|00|00|0A", "tags": [{"signal_alias": "s1",
+                           "tag_job_todo": "03|00|14|00|01", "value_type": "uint16"}]}]})", false,
+                       "Request error. In signal: s1. In column: tag_job_todo. Provided value: 03|00|14|00|01. "
+                       "The request lies outside its job 3;0;10 (job_todo). Tags read their job. \n"},
+        ValidationCase{"ModbusTagWithAnotherFunction", kTagSchema,
+                       R"({"jobs": [{"job_todo": "03|00|00|00|0A", "tags": [{"signal_alias": "s1",
+                           "tag_job_todo": "04|00|00|00|01", "value_type": "uint16"}]}]})", false,
+                       "Request error. In signal: s1. In column: tag_job_todo. Provided value: 04|00|00|00|01. "
+                       "The request's function 4 is not the function 3 of its job 3;0;10 (job_todo). "
+                       "Tags read their job. \n"},
+        ValidationCase{"ModbusTagValueWiderThanItsRequest", kTagSchema,
+                       R"({"jobs": [{"job_todo": "03|00|00|00|0A", "tags": [{"signal_alias": "s1",
+                           "tag_job_todo": "03|00|00|00|01", "value_type": "float32"}]}]})", false,
+                       "Request error. In signal: s1. In column: value_type. Provided value: float32. "
+                       "float32 takes 32 bits; the request gives 1 register of 16 bits. Tags read their job. \n"},
+        ValidationCase{"ModbusTagBoolOnCoils", kTagSchema,
+                       R"({"jobs": [{"job_todo": "0F|00|00|00|08", "tags": [{"signal_alias": "s1",
+                           "tag_job_todo": "0F|00|00|00|02", "value_type": "bool"}]}]})", false,
+                       "Request error. In signal: s1. In column: value_type. Provided value: bool. "
+                       "bool takes 1 bit; the request gives 2 bits. Tags read their job. \n"}),
     [](const testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.name); });
 
 TEST(ValidatorInputs, BrokenParsesAreRefusedDocumentFirst) {
