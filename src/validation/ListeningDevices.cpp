@@ -58,27 +58,29 @@ bool ListeningDevices::DevicesAdd(const std::string& protocol, const rapidjson::
             continue;
         }
         PortUse& use = ports_[port];
-        const rapidjson::Value* earlier = nullptr;
-        if (use.anyAddress != nullptr) {
-            earlier = use.anyAddress;
-        } else if (!any_address_.empty() && address == any_address_) {
-            earlier = use.first;
+        const bool any = !any_address_.empty() && address == any_address_;
+        const Listener* earlier = nullptr;
+        if (use.anyAddress.device != nullptr) {
+            earlier = &use.anyAddress;
+        } else if (any && use.first.device != nullptr) {
+            earlier = &use.first;
         } else {
             const auto same = use.byAddress.find(address);
-            earlier = same == use.byAddress.end() ? nullptr : same->second;
+            earlier = same == use.byAddress.end() ? nullptr : &same->second;
         }
         if (earlier != nullptr) {
-            PlantCheckMessages::ErrorListening(device, *earlier, addressMember, portMember,
-                                               Member(*declaration_, "description"), rows);
+            PlantCheckMessages::ErrorListening(device, addressMember, portMember, *earlier->device,
+                                               earlier->endpoint, Member(*declaration_, "description"), rows);
             return false;
         }
-        if (use.first == nullptr) {
-            use.first = &device;
+        const Listener listener{&device, address + ":" + port};
+        if (use.first.device == nullptr) {
+            use.first = listener;
         }
-        if (!any_address_.empty() && address == any_address_) {
-            use.anyAddress = &device;
+        if (any) {
+            use.anyAddress = listener;
         }
-        use.byAddress.emplace(address, &device);
+        use.byAddress.emplace(address, listener);
     }
     return true;
 }

@@ -26,11 +26,16 @@ public:
     bool DevicesAdd(const std::string& protocol, const rapidjson::Value& devices, const WorkbookRows* rows);
 
 private:
+    /// A device that listens, with its address:port.
+    struct Listener {
+        const rapidjson::Value* device = nullptr;
+        std::string endpoint;
+    };
     /// The devices listening on one port.
     struct PortUse {
-        const rapidjson::Value* first = nullptr;         // the first on the port
-        const rapidjson::Value* anyAddress = nullptr;    // the one on the any-address
-        std::unordered_map<std::string, const rapidjson::Value*> byAddress;
+        Listener first;        // the first on the port
+        Listener anyAddress;   // the one on the any-address
+        std::unordered_map<std::string, Listener> byAddress;
     };
 
     const rapidjson::Value* declaration_ = nullptr;

@@ -264,9 +264,9 @@ void PlantCheckMessages::ErrorModbusTag(const Value& report, const Value& schema
     Print(message);
 }
 
-void PlantCheckMessages::ErrorListening(const Value& device, const Value& earlier, const std::string& address,
-                                        const std::string& port, const Value* description,
-                                        const WorkbookRows* rows) {
+void PlantCheckMessages::ErrorListening(const Value& device, const std::string& address, const std::string& port,
+                                        const Value& earlier, const std::string& earlierEndpoint,
+                                        const Value* description, const WorkbookRows* rows) {
     auto placeOf = [rows](const Value& object) {
         const auto alias = object.FindMember("device_alias");
         return rows != nullptr && alias != object.MemberEnd() && alias->value.IsString()
@@ -289,8 +289,7 @@ void PlantCheckMessages::ErrorListening(const Value& device, const Value& earlie
     const WorkbookPlace other = placeOf(earlier);
     message += "Clashes with ";
     message += other.row != 0 ? "row - " + std::to_string(other.row) + ", " : std::string();
-    message += "device " + Rendered(member(earlier, "device_alias")) + " on " + Rendered(member(earlier, address)) +
-               ":" + Rendered(member(earlier, port)) + ". ";
+    message += "device " + Rendered(member(earlier, "device_alias")) + " on " + earlierEndpoint + ". ";
     Describe(description, message);
     Print(message);
 }

@@ -25,10 +25,11 @@ public:
     /// "Request error. " for a Modbus tag that does not fit its job, its request or its value.
     static void ErrorModbusTag(const rapidjson::Value& report, const rapidjson::Value& schema,
                                const rapidjson::Value& document, const WorkbookRows* rows);
-    /// "Listening error. " for `device` listening where `earlier` already listens; `address` and
-    /// `port` name the members, `description` is the declaration's text (or null).
-    static void ErrorListening(const rapidjson::Value& device, const rapidjson::Value& earlier,
-                               const std::string& address, const std::string& port,
+    /// "Listening error. " for `device` listening where `earlier` already listens on
+    /// `earlierEndpoint` (address:port); `address` and `port` name the members of `device`,
+    /// `description` is the declaration's text (or null).
+    static void ErrorListening(const rapidjson::Value& device, const std::string& address, const std::string& port,
+                               const rapidjson::Value& earlier, const std::string& earlierEndpoint,
                                const rapidjson::Value* description, const WorkbookRows* rows);
 
     /// The workbook row of the object at `instanceRef`: the Signals row of the
