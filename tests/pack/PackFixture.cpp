@@ -51,13 +51,19 @@ std::string RowKey(const tools::SheetSource& sheet, std::size_t row) {
 }
 
 void ChangeApply(const CellChange& change, std::vector<tools::SheetSource>& sheets) {
+    const bool copy = change.row[0] == '+';
+    const std::string key = change.row + (copy ? 1 : 0);
     for (tools::SheetSource& sheet : sheets) {
         if (sheet.name != change.sheet) {
             continue;
         }
         const std::size_t column = sheet.ColumnGet(change.column);
         for (std::size_t row = 0; row < sheet.rows.size(); ++row) {
-            if (std::string(change.row).empty() ? row == 0 : row > 0 && RowKey(sheet, row) == change.row) {
+            if (key.empty() ? row == 0 : row > 0 && RowKey(sheet, row) == key) {
+                if (copy) {
+                    sheet.rows.push_back(sheet.rows[row]);
+                    row = sheet.rows.size() - 1;
+                }
                 sheet.rows[row].resize(std::max(sheet.rows[row].size(), column + 1));
                 sheet.rows[row][column] = change.text;
                 return;

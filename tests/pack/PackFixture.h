@@ -39,7 +39,8 @@ private:
 /// One cell of a sheet source changed.
 struct CellChange {
     const char* sheet;   // sheet whose cell changes
-    const char* row;     // the row's device alias, "device/signal" in Signals, "" for the header row
+    const char* row;     // the row's device alias, "device/signal" in Signals, "" for the header row;
+                         // "+" and a row's key: a copy of that row added at the end of the sheet
     const char* column;  // header of the changed cell
     const char* text;    // its new text, empty for no value
 };

@@ -15,6 +15,14 @@ struct Variant {
 };
 
 const std::string kFailed = "Error in file - plant.xlsx.";
+const std::string kValidationFailed = "Json validation failed. Terminating...";
+const std::string kOneListener =
+    "Two devices that accept connections cannot listen on one address and port; 0.0.0.0 listens on every address "
+    "of the gateway. ";
+const std::string kTagRule =
+    "A tag reads part of its job's request with the same function: bool one bit (functions 1, 2 and 15), int16 "
+    "and uint16 one register, int32, uint32 and float32 two registers; bit_select counts the bits of the value "
+    "from 0. ";
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.title; }
 
@@ -91,6 +99,67 @@ const Variant kVariants[] = {
      {"Multiple oneOf passed error. In device: dcc_dnp3. In column: devices. An outstation runs either over TCP "
       "(ip) or over a serial line (device), not both. ",
       kFailed, "Json validation failed. Terminating..."}},
+    // The plant checks of the schema pack.
+    {"SameIoaTwiceOnAStation", {{"Signals", "scada_104/lt_102", "ioa", "101"}},
+     {"Unique error. Signals sheet. In row - 194. In device: scada_104. In signal: lt_102. In column: ioa. Provided "
+      "value: 101. Same value in row - 193. Every information object of a station has its own address (ioa). ",
+      kFailed, kValidationFailed}},
+    {"SameIoaTwiceOnAControlledStation", {{"Signals", "rtu_north/inflow", "ioa", "1001"}},
+     {"Unique error. Signals sheet. In row - 159. In device: rtu_north. In signal: inflow. In column: ioa. Provided "
+      "value: 1001. Same value in row - 158. Every information object of a station has its own address (ioa). ",
+      kFailed, kValidationFailed}},
+    {"SameLinkAddressTwiceOnASerialLine", {{"Devices", "rtu_pump", "link_address", "1"}},
+     {"Unique error. Devices sheet. In row - 11. In device: rtu_pump. In column: device, link_address. Provided "
+      "value: /dev/ttyS2, 1. Same value in row - 10. Every controlled station of a serial line has its own link "
+      "address. ",
+      kFailed, kValidationFailed}},
+    {"SamePointIndexTwiceInAGroup", {{"Signals", "dcc_dnp3/meter_1_u_l2", "point_index", "0"}},
+     {"Unique error. Signals sheet. In row - 255. In device: dcc_dnp3. In signal: meter_1_u_l2. In column: "
+      "dnp3_group, point_index. Provided value: 30, 0. Same value in row - 254. A point index is given once per "
+      "static object group of an outstation. ",
+      kFailed, kValidationFailed}},
+    {"SameDataAttributeTwiceOnAnIed", {{"Signals", "relay_1/ib", "object_reference", "FDR1MEAS/MMXU1.A.phsA.cVal.mag.f"}},
+     {"Unique error. Signals sheet. In row - 139. In device: relay_1. In signal: ib. In column: object_reference, "
+      "da_fc. Provided value: FDR1MEAS/MMXU1.A.phsA.cVal.mag.f, MX. Same value in row - 138. A data attribute is "
+      "read once per IED: its object reference and functional constraint together are given once. ",
+      kFailed, kValidationFailed}},
+    {"TwoMetersWithOneSlaveAddressOnALink", {{"Devices", "meter_2", "slave_address", "1"}},
+     {"Unique error. Devices sheet. In row - 4. In link: 192.168.10.30:502. In device: meter_2. In column: "
+      "slave_address. Provided value: 1. Same value in row - 3. Every device of a link answers to its own unit "
+      "identifier. ",
+      kFailed, kValidationFailed}},
+    {"TwoDrivesWithOneSlaveAddressOnASerialLine", {{"Devices", "vfd_2", "slave_address", "1"}},
+     {"Unique error. Devices sheet. In row - 6. In link: /dev/ttyS1. In device: vfd_2. In column: slave_address. "
+      "Provided value: 1. Same value in row - 5. Every device of a link answers to its own slave address. ",
+      kFailed, kValidationFailed}},
+    {"TwoStationsOnTheAnyAddress",
+     {{"Devices", "scada_104", "ip", "0.0.0.0"}, {"Devices", "+scada_104", "device_alias", "scada_backup"}},
+     {"Listening error. Devices sheet. In row - 15. In device: scada_backup. In column: ip, port. Provided value: "
+      "0.0.0.0, 2404. Clashes with row - 7, device scada_104 on 0.0.0.0:2404. " + kOneListener,
+      kFailed, kValidationFailed}},
+    {"OutstationOnTheStationsPort", {{"Devices", "dcc_dnp3", "port", "2404"}},
+     {"Listening error. Devices sheet. In row - 8. In device: dcc_dnp3. In column: ip, port. Provided value: "
+      "0.0.0.0, 2404. Clashes with row - 7, device scada_104 on 192.168.30.1:2404. " + kOneListener,
+      kFailed, kValidationFailed}},
+    {"TagOutsideItsJob", {{"Signals", "plc_1/lt_101", "job_todo", "3;0;10"}, {"Signals", "plc_1/lt_101", "tag_job_todo", "3;20;1"}},
+     {"Request error. Signals sheet. In row - 2. In link: 192.168.10.20:502. In device: plc_1. In signal: lt_101. "
+      "In column: tag_job_todo. Provided value: 3;20;1. The request lies outside its job 3;0;10 (job_todo). " +
+          kTagRule,
+      kFailed, kValidationFailed}},
+    {"TagWithAnotherFunctionThanItsJob", {{"Signals", "plc_1/lt_101", "tag_job_todo", "4;0;1"}},
+     {"Request error. Signals sheet. In row - 2. In link: 192.168.10.20:502. In device: plc_1. In signal: lt_101. "
+      "In column: tag_job_todo. Provided value: 4;0;1. The request's function 4 is not the function 3 of its job "
+      "3;0;16 (job_todo). " + kTagRule,
+      kFailed, kValidationFailed}},
+    {"Float32OnOneRegister", {{"Signals", "meter_1/u_l1", "tag_job_todo", "4;0;1"}},
+     {"Request error. Signals sheet. In row - 70. In link: 192.168.10.30:502. In device: meter_1. In signal: u_l1. "
+      "In column: value_type. Provided value: float32. float32 takes 32 bits; the request gives 1 register of 16 "
+      "bits. " + kTagRule,
+      kFailed, kValidationFailed}},
+    {"BitSixteenOfAUint16", {{"Signals", "plc_1/filter_1_fault", "bit_select", "16"}},
+     {"Request error. Signals sheet. In row - 15. In link: 192.168.10.20:502. In device: plc_1. In signal: "
+      "filter_1_fault. In column: bit_select. Provided value: 16. uint16 holds bits 0 to 15. " + kTagRule,
+      kFailed, kValidationFailed}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Broken, PackVariant, testing::ValuesIn(kVariants),
