@@ -192,7 +192,8 @@ void PlantWorkbook::SignalsWrite(lxw_workbook* workbook) const {
 }
 
 // Twenty signals per job: every fourth job reads 32 coils, the others 40
-// holding registers with one two-register tag per signal.
+// holding registers with two registers per signal, a float32 tag reading
+// both and a 16-bit tag the first.
 void PlantWorkbook::ModbusSignalWrite(SheetWriter& sheet, const Device& device, int k) const {
     const std::string signal = ModbusSignalAlias(k);
     const int job = k / 20 % 600;
@@ -208,14 +209,15 @@ void PlantWorkbook::ModbusSignalWrite(SheetWriter& sheet, const Device& device, 
         }
         return;
     }
+    const std::string valueType = k % 7 == 0 ? "uint16" : (k % 2 == 0 ? "float32" : "int16");
     sheet.Text("job_todo", "3;" + std::to_string(job * 100) + ";40");
-    sheet.Text("tag_job_todo", "3;" + std::to_string(job * 100 + 2 * place) + ";2");
-    if (k % 7 == 0) {
-        sheet.Text("value_type", "uint16");
+    sheet.Text("tag_job_todo",
+               "3;" + std::to_string(job * 100 + 2 * place) + (valueType == "float32" ? ";2" : ";1"));
+    sheet.Text("value_type", valueType);
+    if (valueType == "uint16") {
         sheet.Number("bit_select", k % 16);
         return;
     }
-    sheet.Text("value_type", k % 2 == 0 ? "float32" : "int16");
     if (k % 2 == 0) {
         sheet.Text("byte_order", "cdab");
     }
