@@ -119,7 +119,8 @@ std::string ObjectBuilt(const std::string& properties, const std::string& row, c
                                    R"({"type": "object", "properties": )" +
                                        properties + "}}}}");
     RowMap cells;
-    for (const auto& cell : ParsedJson(row).GetObject()) {
+    const rapidjson::Document rowCells = ParsedJson(row);
+    for (const auto& cell : rowCells.GetObject()) {
         cells[cell.name.GetString()] = cell.value.GetString();
     }
     const std::shared_ptr<Protocol> protocol = Factory::Create(0, "guide", schema);
