@@ -167,6 +167,23 @@ TEST(PackGuide, MathExpressionsAreBuiltFromTheScalingColumns) {
     }
 }
 
+TEST(PackGuide, FormulasShownAreFormulasOfTheExamplePlant) {
+    std::vector<std::string> formulas;
+    for (const tools::SheetSource& sheet : pack::ExampleSheets()) {
+        if (sheet.name == "Signals") {
+            const std::size_t column = sheet.ColumnGet("math_expression");
+            for (const std::vector<std::string>& row : sheet.rows) {
+                formulas.push_back(column < row.size() ? row[column] : "");
+            }
+        }
+    }
+    const std::vector<std::string> shown = pack::Lines(Guide().Block("formulas of the example plant"));
+    EXPECT_FALSE(shown.empty());
+    for (const std::string& formula : shown) {
+        EXPECT_NE(std::find(formulas.begin(), formulas.end(), formula), formulas.end()) << formula;
+    }
+}
+
 TEST(PackGuide, LinksShownAreLinksOfTheExampleConversion) {
     const rapidjson::Document golden = Protocol::JSONRead(pack::SourcePath("tests/pack/golden/tree/tag-engine.json"));
     const auto& links = golden["links"].GetArray();
