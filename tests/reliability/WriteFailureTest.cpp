@@ -30,7 +30,7 @@ TEST_F(BadInputTest, OutputThatCannotBeWrittenEndsTheRunNamingThePath) {
              Failure("boost::filesystem::create_directory: File exists: \"out//iec104\"")},
         {"the tag engine document is a folder",
          [](const std::string& folder) { bfs::create_directories(folder + "/out/tag-engine.json"); }, 1,
-         "Generated ttyS3.json file.\n" + Failure("Failed to write file - out/tag-engine.json.")},
+         "Generated outstation-10.json file.\n" + Failure("Failed to write file - out/tag-engine.json.")},
         {"the folder of the UCI file is a file", [](const std::string& folder) { FileAt(folder + "/out/config"); },
          1, lastDocument + Failure("boost::filesystem::create_directory: File exists: \"out//config\"")},
         {"the workbook copy is a folder",
@@ -74,7 +74,8 @@ TEST_F(BadInputTest, ADiskThatFillsMidRunLeavesEveryFileWholeOrUntouched) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
-    const std::string tail = "Generated ttyS3.json file.\n" + Failure("Failed to write file - out/tag-engine.json.");
+    const std::string tail =
+        "Generated outstation-10.json file.\n" + Failure("Failed to write file - out/tag-engine.json.");
     EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), tail.size())), tail);
     EXPECT_EQ(Contents(folder_.Path() + "/out"), expected);
 }
