@@ -28,13 +28,17 @@ bool IsTopicOption(const std::string& name) {
     return false;
 }
 
+const char* const kHeaderSection = "phub_config";
+
 std::string RowText(const char* sheet, int rowNumber) {
     return std::string(sheet) + " sheet row " + std::to_string(rowNumber);
 }
 
 }  // namespace
 
-Uci::Uci() : uci_name_("zrk") {}
+Uci::Uci() : uci_name_("zrk") {
+    sections_.HeaderReserve(kHeaderSection);
+}
 
 void Uci::DeviceAdd(const RowMap& row, int rowNumber) {
     if (const std::string* alias = CellFind(row, "device_alias")) {
@@ -71,8 +75,7 @@ void Uci::SignalAttach(DeviceUci& device, RowMap row, int rowNumber) {
         return;
     }
     OptionsCheck(signal, "Signals", rowNumber, true);
-    sections_.Claim(ConfigString(signal.at("device_alias")) + "_" + ConfigString(*signalAlias), "Signals",
-                    rowNumber);
+    sections_.Claim(SignalSectionName(signal.at("device_alias"), *signalAlias), "Signals", rowNumber);
 }
 
 // Keys that are valid option names are written as they are, so only a key
@@ -130,7 +133,9 @@ void Uci::UciWrite(const std::string& folder, const std::string& sourceName) con
     constexpr std::size_t kBlock = 1 << 20;
     std::string text;
     text.reserve(2 * kBlock);
-    text += "config conf_name 'phub_config'\n\toption file_name ";
+    text += "config conf_name '";
+    text += kHeaderSection;
+    text += "'\n\toption file_name ";
     QuoteAppend(text, sourceName);
     text += "\n\toption excel_util_version ";
     QuoteAppend(text, FormUtilityVersion());
@@ -172,9 +177,7 @@ void Uci::SignalAppend(std::string& text, const RowMap& signal) {
         return;
     }
     text += "config signal '";
-    text += ConfigString(*deviceAlias);
-    text += '_';
-    text += ConfigString(*signalAlias);
+    text += SignalSectionName(*deviceAlias, *signalAlias);
     text += "'\n";
     std::string topic = "tag/" + *deviceAlias + "/" + *signalAlias + "/";
     const std::size_t base = topic.size();
@@ -193,6 +196,10 @@ void Uci::SignalAppend(std::string& text, const RowMap& signal) {
 std::string Uci::FormUtilityVersion() {
     return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
            std::to_string(kVersionPatch);
+}
+
+std::string Uci::SignalSectionName(const std::string& deviceAlias, const std::string& signalAlias) {
+    return ConfigString(deviceAlias) + "_" + ConfigString(signalAlias);
 }
 
 std::string Uci::ConfigString(const std::string& text) {

@@ -55,6 +55,7 @@ private:
     static void MapAppend(std::string& text, const RowMap& row);
     static bool DeviceAppend(std::string& text, const DeviceUci& device);
     static void SignalAppend(std::string& text, const RowMap& signal);
+    static std::string SignalSectionName(const std::string& deviceAlias, const std::string& signalAlias);
     static void OptionsCheck(const RowMap& row, const char* sheet, int rowNumber, bool withTopics);
     DeviceUci* DeviceFind(const RowMap& row);
     void SignalAttach(DeviceUci& device, RowMap row, int rowNumber);

@@ -8,15 +8,18 @@
 /// two rows would mix their options.
 class UciSections {
 public:
+    /// Keeps `name` for the file's own header section.
+    void HeaderReserve(const std::string& name);
     /// Gives `name` to row `rowNumber` of the sheet `sheet`. Throws
     /// std::runtime_error naming both rows when another row has it already.
     void Claim(const std::string& name, const char* sheet, int rowNumber);
 
 private:
     struct Origin {
-        const char* sheet;
+        const char* sheet;  ///< null for the header section
         int row;
     };
+    static std::string OriginText(const Origin& origin);
 
     std::unordered_map<std::string, Origin> origins_;
 };

@@ -145,6 +145,11 @@ TEST(UciTest, RowsWhoseSectionsOrOptionsWouldMeetAreRefused) {
          {{{{"device_alias", "meter"}}, 2}, {{{"device_alias", "meter_1"}}, 3}},
          {{{{"device_alias", "meter"}, {"signal_alias", "1"}}, 4}},
          "UCI section meter_1 would be written twice: Devices sheet row 3 and Signals sheet row 4" + sectionRule},
+        {"a device named like the header section",
+         {{{{"device_alias", "phub_con-fig"}}, 2}},
+         {},
+         "UCI section phub_config would be written twice: the header of the file and Devices sheet row 2" +
+             sectionRule},
         {"a device alias without name characters",
          {{{{"device_alias", "-.-"}}, 6}},
          {},
