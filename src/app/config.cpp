@@ -63,9 +63,10 @@ bool Config::Handle(int argc, char** argv) {
         VersionPrint();
         std::exit(0);
     }
+    // A run that converts nothing must not look like a success to a script.
     if (!FlagEnabled("input")) {
         std::cout << "the option '--input' is required but missing" << std::endl;
-        std::exit(0);
+        return false;
     }
     return true;
 }

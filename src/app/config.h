@@ -11,9 +11,9 @@ public:
     Config() = delete;
 
     /// Parses and checks the command line; true when the run may go on. A parse
-    /// failure prints the library's message and gives false. Ends the process
-    /// with status 0 after printing the help, the version or the message that
-    /// "--input" is missing.
+    /// failure prints the library's message and gives false, and so does a
+    /// missing "--input" after printing that it is missing. Ends the process
+    /// with status 0 after printing the help or the version.
     static bool Handle(int argc, char** argv);
     /// The value stored under the long option `name` (T is int or std::string);
     /// throws std::runtime_error when there is none or it has another type.

@@ -55,8 +55,10 @@ TEST(CommandLineTest, PrintsExactlyTheExpectedLinesWithTheExpectedStatus) {
         std::string out;
         int status;
     } cases[] = {
-        {{}, "the option '--input' is required but missing\n", 0},
-        {{"-t", "2"}, "the option '--input' is required but missing\n", 0},
+        // A run that converted nothing fails.
+        {{}, "the option '--input' is required but missing\n", 1},
+        {{"-t", "2"}, "the option '--input' is required but missing\n", 1},
+        {{"examples/plant.xlsx"}, "the option '--input' is required but missing\n", 1},
         {{"-v"}, kVersion, 0},
         {{"--version", "-t", "2"}, kVersion, 0},
         {{"-h"}, kHelp, 0},

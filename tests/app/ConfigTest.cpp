@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-// Config::Handle ends the process for help, version and a missing input; those
-// paths are covered by running the program (CommandLineTest). Here: parsing,
-// parse failures and the typed getters.
+// Config::Handle ends the process for help and version; those paths, and the
+// status of a run without input, are covered by running the program
+// (CommandLineTest). Here: parsing, parse failures and the typed getters.
 namespace {
 
 /// Runs Config::Handle on `args` (after the program name) and keeps what it printed.
