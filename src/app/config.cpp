@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 namespace po = boost::program_options;
 
@@ -88,6 +89,22 @@ template std::string Config::Get<std::string>(const std::string& name);
 
 bool Config::FlagEnabled(const std::string& name) {
     return var_map_.count(name) > 0;
+}
+
+bool Config::FlagGiven(const std::string& name) {
+    return FlagEnabled(name) && !var_map_[name].defaulted();
+}
+
+std::vector<std::string> Config::OptionSpellingsGet() {
+    std::vector<std::string> spellings;
+    for (const auto& option : OptionsDescribe().options()) {
+        const std::string shortForm = option->canonical_display_name(po::command_line_style::allow_dash_for_short);
+        if (shortForm.size() == 2 && shortForm[0] == '-') {
+            spellings.push_back(shortForm);
+        }
+        spellings.push_back("--" + option->long_name());
+    }
+    return spellings;
 }
 
 void Config::VersionPrint() {

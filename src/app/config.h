@@ -3,6 +3,7 @@
 #include <boost/program_options/variables_map.hpp>
 
 #include <string>
+#include <vector>
 
 /// The command line: parses it into a process-wide store of option values,
 /// answers help and version, and hands out typed values.
@@ -21,6 +22,12 @@ public:
     static T Get(const std::string& name);
     /// Whether a value (given or defaulted) is stored under `name`.
     static bool FlagEnabled(const std::string& name);
+    /// Whether the command line itself gave `name` (its default does not count).
+    static bool FlagGiven(const std::string& name);
+    /// Every spelling of every option the program accepts, listed by --help
+    /// or not: the short form ("-h") where there is one, then the long one
+    /// ("--help"), in declaration order.
+    static std::vector<std::string> OptionSpellingsGet();
     /// Prints "Version: tarvel-excel-utility v1.6.2" and a line end.
     static void VersionPrint();
 

@@ -1,3 +1,4 @@
+#include "app/SchemasFolder.h"
 #include "app/config.h"
 #include "hub/ProtocolHub.h"
 
@@ -33,13 +34,17 @@ std::string FailureText() {
 }
 
 /// Runs the hub's steps in their fixed order, with step timing lines from level 2.
-void StepsRun(ProtocolHub& hub, const std::string& input, int timeLevel, unsigned long stepStart) {
+void StepsRun(ProtocolHub& hub, const SchemasFolder& schemas, const std::string& input, int timeLevel,
+              unsigned long stepStart) {
     const bool stepLines = timeLevel >= 2;
     hub.OpenWorkingFile(input);
     if (stepLines) {
         OutputTimeInfo("Time taken to open file:", stepStart, ClockRead());
         stepStart = ClockRead();
     }
+    // The devices step is the first to read a schema; an unreadable workbook
+    // is told before a missing pack.
+    schemas.CheckFound();
     hub.AssignDevices();
     if (stepLines) {
         OutputTimeInfo("Time taken to read, assign devices:", stepStart, ClockRead());
@@ -70,14 +75,15 @@ int Run(int argc, char** argv) {
     }
     const int timeLevel = Config::Get<int>("time");
     const unsigned long overallStart = ClockRead();
-    std::string schemasFolder = Config::Get<std::string>("schemas") + "/";
+    const SchemasFolder schemas(Config::Get<std::string>("schemas"), Config::FlagGiven("schemas"));
+    std::string schemasFolder = schemas.PathGet() + "/";
     std::string outputFolder = Config::Get<std::string>("output") + "/";
     const std::string input = Config::Get<std::string>("input");
 
     ProtocolHub hub(std::move(schemasFolder), std::move(outputFolder));
     const unsigned long stepStart = ClockRead();
     try {
-        StepsRun(hub, input, timeLevel, stepStart);
+        StepsRun(hub, schemas, input, timeLevel, stepStart);
     } catch (...) {
         // Every failure, whatever its type, ends the run with the same report.
         const std::string text = FailureText();

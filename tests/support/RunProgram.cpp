@@ -126,9 +126,12 @@ std::string ReadFile(const std::string& path) {
 }
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& workingDir) {
+    return RunCommand(TARVEL_PROGRAM, args, workingDir);
+}
+
+ProgramResult RunCommand(std::string program, const std::vector<std::string>& args, const std::string& workingDir) {
     // Everything the child needs is prepared before fork: after it, only
     // async-signal-safe calls are allowed.
-    std::string program = TARVEL_PROGRAM;
     if (access(program.c_str(), X_OK) != 0) {
         SystemFail("cannot run " + program);
     }

@@ -48,5 +48,7 @@ struct ProgramResult {
 /// the program name, in the folder `workingDir`, without a shell, and waits for
 /// it. Standard input is empty. Throws std::runtime_error when it cannot start.
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& workingDir);
+/// The same for the executable at `program` (an absolute path).
+ProgramResult RunCommand(std::string program, const std::vector<std::string>& args, const std::string& workingDir);
 
 }  // namespace support
