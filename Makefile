@@ -15,7 +15,11 @@ SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanit
 export ASAN_OPTIONS ?= detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:exitcode=86
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1:exitcode=86
 
-.PHONY: deps configure build test test-sanitize fuzz fuzz-seeds run example docs golden clean
+# Where `make install` puts the program, its schema pack, example, manual page
+# and bash completion; DESTDIR stages the tree below another root.
+PREFIX ?= /usr/local
+
+.PHONY: deps configure build test test-sanitize install package fuzz fuzz-seeds run example docs golden clean
 
 deps:
 	./scripts/install-deps.sh
@@ -34,6 +38,13 @@ test-sanitize: deps
 	    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)"
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# The Debian package, $(BUILD_DIR)/tarvel-excel-utility_<version>_<arch>.deb.
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 # The example plant: its sheets are kept as text in examples/plant/ and built
 # into examples/plant.xlsx; `run` converts it with the schema pack into etc/.

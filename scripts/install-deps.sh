@@ -1,5 +1,7 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests and the benchmarks need
+# (man-db and groff render the manual page in its test; dpkg-dev and file
+# let CPack declare the package's dependencies).
 # EXTRA_PACKAGES names more packages to ensure (make fuzz adds the clang
 # compiler and its sanitizer runtimes). Idempotent: asks apt-get only for
 # what is missing, and refreshes the package lists only when something is
@@ -10,7 +12,8 @@ PACKAGES="g++ cmake make pkg-config
 libboost-program-options-dev libboost-filesystem-dev
 rapidjson-dev libzip-dev libexpat1-dev libpcre2-dev
 libgtest-dev libgmock-dev json-schema-test-suite libxlsxwriter-dev
-libbenchmark-dev hyperfine ${EXTRA_PACKAGES:-}"
+libbenchmark-dev hyperfine
+man-db groff dpkg-dev file ${EXTRA_PACKAGES:-}"
 
 missing=""
 for pkg in $PACKAGES; do

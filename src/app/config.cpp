@@ -96,8 +96,9 @@ bool Config::FlagGiven(const std::string& name) {
 }
 
 std::vector<std::string> Config::OptionSpellingsGet() {
+    const po::options_description options = OptionsDescribe();
     std::vector<std::string> spellings;
-    for (const auto& option : OptionsDescribe().options()) {
+    for (const auto& option : options.options()) {
         const std::string shortForm = option->canonical_display_name(po::command_line_style::allow_dash_for_short);
         if (shortForm.size() == 2 && shortForm[0] == '-') {
             spellings.push_back(shortForm);
