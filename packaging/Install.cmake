@@ -26,10 +26,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "tarvel-excel-utility maintainers <maintainers@users.noreply.c-seed-b4497bc9.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts gateway engineering workbooks into configuration files")
-set(CPACK_PACKAGE_DESCRIPTION "Reads the engineering workbook (XLSX) of an industrial communication \
-gateway and writes the gateway's configuration: one JSON document per protocol instance, built from that \
-protocol's JSON schema and validated against it, the events logs, the tag engine document, a UCI \
-configuration file and a copy of the workbook. Ships with a schema pack and an example plant workbook.")
+set(CPACK_PACKAGE_DESCRIPTION "Reads the engineering workbook (XLSX) of an industrial communication gateway\n\
+and writes the gateway's configuration: one JSON document per protocol instance,\n\
+built from that protocol's JSON schema and validated against it, the events logs,\n\
+the tag engine document, a UCI configuration file and a copy of the workbook.\n\
+Ships with a schema pack and an example plant workbook.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
