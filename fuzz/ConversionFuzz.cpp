@@ -1,7 +1,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "hub/ProtocolHub.h"
+#include "support/UciReader.h"
 
 namespace {
 
@@ -37,12 +40,25 @@ void TemporaryFilesCheck(const std::string& output) {
     }
 }
 
+// The UCI file of a successful run must read as UCI's own parser reads it.
+void UciFileCheck(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    try {
+        support::UciRead(text.str());
+    } catch (const std::runtime_error& failure) {
+        std::cout << "UCI file a UCI reader refuses: " << failure.what() << std::endl;
+        std::abort();
+    }
+}
+
 }  // namespace
 
 // A whole run of the program's steps on a fuzzed workbook (text sections
 // packed into a zip, see WorkbookPack) with the schema pack of schemas/,
 // writing into a scratch output folder. No temporary output file may stay
-// behind.
+// behind, and the UCI file of a successful run must parse as UCI.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string book = fuzz::ScratchFolderGet() + "/book.xlsx";
     if (!fuzz::WorkbookPack(std::string_view(reinterpret_cast<const char*>(data), size), book)) {
@@ -60,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hub.CombinePoolerProtocols();
         hub.SeparateDevices();
         hub.WriteToFiles();
+        UciFileCheck(output + "/config/zrk");
     } catch (const std::invalid_argument& failure) {
         NumberFailureCheck(failure);
     } catch (const std::out_of_range& failure) {
