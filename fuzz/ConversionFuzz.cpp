@@ -27,13 +27,15 @@ void NumberFailureCheck(const std::exception& failure) {
 }
 
 // Output files are written under hidden temporary names and renamed into
-// place; whatever the run's end, none of those may stay behind.
+// place; whatever the run's end, none of those may stay behind, nor the
+// journal of the renames. The lock and the list of written files stay.
 void TemporaryFilesCheck(const std::string& output) {
     if (!boost::filesystem::is_directory(output)) {
         return;
     }
     for (const auto& entry : boost::filesystem::recursive_directory_iterator(output)) {
-        if (entry.path().filename().string().front() == '.') {
+        const std::string name = entry.path().filename().string();
+        if (name.front() == '.' && name != ".tarvel-lock" && name != ".tarvel-written") {
             std::cout << "temporary file left behind: " << entry.path().string() << std::endl;
             std::abort();
         }
@@ -68,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     boost::filesystem::remove_all(output);
     ProtocolHub hub(std::string(TARVEL_FUZZ_SCHEMAS) + "/", output + "/");
     try {
+        hub.OpenOutputFolder();
         hub.OpenWorkingFile(book);
         hub.AssignDevices();
         hub.AssignSignals();

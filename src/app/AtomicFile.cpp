@@ -17,44 +17,9 @@ namespace {
 
 // Symbolic links followed at most, as the system itself does.
 constexpr int kMaxLinks = 40;
-// Temporary names tried before giving up (another process may hold one).
-constexpr int kMaxAttempts = 100;
 
-// The file a write to `path` reaches: `path` with any symbolic links at its
-// end followed, so that the new file replaces the link's target, not the link.
-bool WriteTargetFind(const std::string& path, bfs::path& target) {
-    target = path;
-    boost::system::error_code error;
-    for (int links = 0; bfs::is_symlink(bfs::symlink_status(target, error)); ++links) {
-        const bfs::path link = bfs::read_symlink(target, error);
-        if (error || links == kMaxLinks) {
-            return false;
-        }
-        target = link.is_absolute() ? link : target.parent_path() / link;
-    }
-    return true;
-}
-
-// Creates a new file under a hidden name of this process in the folder of
-// `target`, with the permissions a new file gets; returns its descriptor and
-// sets `path`, or returns -1 with `path` empty.
-int TemporaryCreate(const bfs::path& target, std::string& path) {
-    const bfs::path folder = target.parent_path().empty() ? bfs::path(".") : target.parent_path();
-    const std::string prefix =
-        folder.string() + "/." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        path = prefix + std::to_string(counter++) + ".tmp";
-        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0) {
-            return descriptor;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    path.clear();
-    return -1;
+[[noreturn]] void WriteFailure(const std::string& path) {
+    throw std::runtime_error("Failed to write file - " + path + ".");
 }
 
 }  // namespace
@@ -91,55 +56,78 @@ private:
     int descriptor_;
 };
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), stream_(nullptr) {
-    bfs::path target;
-    if (!WriteTargetFind(path_, target)) {
-        Fail();
+std::string AtomicFile::TargetPathFind(const std::string& path) {
+    bfs::path target = path;
+    boost::system::error_code error;
+    for (int links = 0; bfs::is_symlink(bfs::symlink_status(target, error)); ++links) {
+        const bfs::path link = bfs::read_symlink(target, error);
+        if (error || links == kMaxLinks) {
+            WriteFailure(path);
+        }
+        target = link.is_absolute() ? link : target.parent_path() / link;
     }
+    return target.string();
+}
+
+std::string AtomicFile::TemporaryPathForm(const std::string& target) {
+    const bfs::path path(target);
+    const std::string folder = path.parent_path().empty() ? std::string(".") : path.parent_path().string();
+    return folder + "/.tarvel-" + path.filename().string() + ".tmp";
+}
+
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), stream_(nullptr) {
+    target_path_ = TargetPathFind(path_);
     boost::system::error_code ignored;
-    const bfs::file_status status = bfs::status(target, ignored);
+    const bfs::file_status status = bfs::status(target_path_, ignored);
     const bool replacing = bfs::exists(status);
     if (replacing && !bfs::is_regular_file(status)) {
         Fail();
     }
-    descriptor_ = TemporaryCreate(target, temporary_path_);
+    temporary_path_ = TemporaryPathForm(target_path_);
+    ::unlink(temporary_path_.c_str());  // a killed run's leftover
+    descriptor_ = ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor_ < 0) {
+        temporary_path_.clear();
         Fail();
     }
     // The new file keeps the permissions of the one it replaces.
     if (replacing && ::fchmod(descriptor_, static_cast<mode_t>(status.permissions() & bfs::perms_mask)) != 0) {
         Fail();
     }
-    target_path_ = target.string();
     output_ = std::make_unique<Output>(descriptor_);
     stream_.rdbuf(output_.get());
 }
 
 AtomicFile::~AtomicFile() {
-    if (!committed_) {
-        Discard();
-    }
+    Discard();
 }
 
 std::ostream& AtomicFile::Stream() {
     return stream_;
 }
 
-void AtomicFile::Commit() {
+void AtomicFile::Complete() {
     stream_.flush();
-    if (!stream_ || ::fsync(descriptor_) != 0) {
+    if (!stream_ || ::fsync(descriptor_) != 0 || ::close(std::exchange(descriptor_, -1)) != 0) {
         Fail();
     }
-    const int descriptor = std::exchange(descriptor_, -1);
-    if (::close(descriptor) != 0 || ::rename(temporary_path_.c_str(), target_path_.c_str()) != 0) {
-        Fail();
-    }
-    committed_ = true;
+}
+
+void AtomicFile::Release() {
+    temporary_path_.clear();
+}
+
+const std::string& AtomicFile::TargetPathGet() const {
+    return target_path_;
+}
+
+const std::string& AtomicFile::TemporaryPathGet() const {
+    return temporary_path_;
 }
 
 void AtomicFile::Fail() {
     Discard();
-    throw std::runtime_error("Failed to write file - " + path_ + ".");
+    WriteFailure(path_);
 }
 
 void AtomicFile::Discard() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 /// Folder creation and file copying under one root folder. File-system
@@ -11,17 +12,20 @@ public:
     /// existing folder is fine.
     explicit FileSystem(std::string root);
 
-    /// Creates root + "/" + `name` with its missing parents (existing is fine)
-    /// and returns that path with "/" appended.
-    std::string CreateDirectory(const std::string& name) const;
+    /// The path root + "/" + `name` + "/" of a folder under the root; creates nothing.
+    std::string FolderPathGet(const std::string& name) const;
     /// The last component of `path` ("dir/book.xlsx" gives "book.xlsx").
     static std::string GetBaseName(const std::string& path);
-    /// Copies the file `source` to root + "/" + `destination`, replacing a file
-    /// of the same name whole or not at all (AtomicFile). A destination that
-    /// does not exist is created as a folder; into a folder the file keeps its
-    /// base name. Throws std::runtime_error "Failed to read file - <source>."
-    /// or "Failed to write file - <target>." when the copy fails.
-    void CopyFile(const std::string& source, std::string destination) const;
+    /// Where a copy of the file `source` to root + "/" + `destination` goes:
+    /// into that folder under the source's base name when it is a folder or
+    /// does not exist yet, onto it when it is a file. Creates nothing.
+    std::string CopyTargetGet(const std::string& source, const std::string& destination) const;
+    /// Copies the content of the file `source` to `out`; throws
+    /// std::runtime_error "Failed to read file - <source>." when it cannot be read.
+    static void ContentCopy(const std::string& source, std::ostream& out);
+    /// Whether both paths name one existing file (a copy onto itself would
+    /// truncate its source).
+    static bool IsSameFile(const std::string& first, const std::string& second);
 
 private:
     std::string root_path_;

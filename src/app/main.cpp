@@ -37,6 +37,7 @@ std::string FailureText() {
 void StepsRun(ProtocolHub& hub, const SchemasFolder& schemas, const std::string& input, int timeLevel,
               unsigned long stepStart) {
     const bool stepLines = timeLevel >= 2;
+    hub.OpenOutputFolder();
     hub.OpenWorkingFile(input);
     if (stepLines) {
         OutputTimeInfo("Time taken to open file:", stepStart, ClockRead());

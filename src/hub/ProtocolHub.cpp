@@ -66,24 +66,16 @@ void AliasesCollect(const rapidjson::Value& value, Protocol* owner,
     }
 }
 
-/// The path with every run of "/" reduced to one, so that two spellings of
-/// one file compare equal.
-std::string SeparatorsCollapse(const std::string& path) {
-    std::string result;
-    for (const char c : path) {
-        if (c != '/' || result.empty() || result.back() != '/') {
-            result += c;
-        }
-    }
-    return result;
-}
-
 }  // namespace
 
 ProtocolHub::ProtocolHub(std::string schemasFolder, std::string outputFolder)
-    : schemas_path_(std::move(schemasFolder)), output_path_(std::move(outputFolder)) {}
+    : schemas_path_(std::move(schemasFolder)), output_path_(std::move(outputFolder)), output_folder_(output_path_) {}
 
 ProtocolHub::~ProtocolHub() = default;
+
+void ProtocolHub::OpenOutputFolder() {
+    output_folder_.Open();
+}
 
 void ProtocolHub::OpenWorkingFile(const std::string& path) {
     excel_reader_.OpenFile(path);
@@ -419,24 +411,30 @@ void ProtocolHub::WriteToFiles() {
     const FileSystem files(output_path_);
     for (const auto& protocol : protocols_) {
         if (protocol->ProtocolGet() != "virtual") {
-            DocumentWrite(protocol->DeviceReferenceGet(),
-                          files.CreateDirectory(protocol->OutputFolderGet()) + protocol->FormOutputName());
+            DocumentAdd(protocol->DeviceReferenceGet(),
+                        files.FolderPathGet(protocol->OutputFolderGet()) + protocol->FormOutputName());
         }
     }
-    DocumentWrite(tag_engine_.DeviceReferenceGet(), output_path_ + tag_engine_.FormOutputName());
+    DocumentAdd(tag_engine_.DeviceReferenceGet(), output_path_ + tag_engine_.FormOutputName());
     for (const auto& log : events_logs_) {
-        DocumentWrite(log.second->DeviceReferenceGet(),
-                      files.CreateDirectory(log.second->OutputFolderGet()) + log.second->FormOutputName());
+        DocumentAdd(log.second->DeviceReferenceGet(),
+                    files.FolderPathGet(log.second->OutputFolderGet()) + log.second->FormOutputName());
     }
     const std::string workbook = excel_reader_.GetFilePath();
-    uci_.UciWrite(files.CreateDirectory("config"), FileSystem::GetBaseName(workbook));
-    files.CopyFile(workbook, "phub");
+    const std::string sourceName = FileSystem::GetBaseName(workbook);
+    output_folder_.FileAdd(files.FolderPathGet("config") + uci_.FileNameGet(), uci_.FileNameGet(),
+                           [this, sourceName](std::ostream& out) { uci_.UciWrite(out, sourceName); });
+    const std::string copy = files.CopyTargetGet(workbook, "phub");
+    // A workbook taken from an earlier run's copy is already in place.
+    if (FileSystem::IsSameFile(workbook, copy)) {
+        output_folder_.FileKeep(copy);
+    } else {
+        output_folder_.FileAdd(copy, "", [workbook](std::ostream& out) { FileSystem::ContentCopy(workbook, out); });
+    }
+    output_folder_.Write();
 }
 
-void ProtocolHub::DocumentWrite(const rapidjson::Value& document, const std::string& path) {
-    const std::string file = SeparatorsCollapse(path);
-    if (!written_paths_.insert(file).second) {
-        throw std::runtime_error("Duplicate output file - " + file + ".");
-    }
-    Protocol::JSONWrite(document, path);
+void ProtocolHub::DocumentAdd(const rapidjson::Value& document, const std::string& path) {
+    output_folder_.FileAdd(path, FileSystem::GetBaseName(path),
+                           [&document](std::ostream& out) { Protocol::JSONWrite(document, out); });
 }

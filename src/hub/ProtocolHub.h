@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
 
+#include "app/OutputFolder.h"
 #include "excel/ExcelReader.h"
 #include "tagengine/TagEngine.h"
 #include "uci/Uci.h"
@@ -32,6 +32,9 @@ public:
     ProtocolHub(const ProtocolHub&) = delete;
     ProtocolHub& operator=(const ProtocolHub&) = delete;
 
+    /// Takes the output folder's lock and completes or undoes what a killed
+    /// run left there, when the folder exists (OutputFolder::Open).
+    void OpenOutputFolder();
     /// Opens the input workbook; throws "Failed to open file - <path>.".
     void OpenWorkingFile(const std::string& path);
     /// Registry kind of a protocol name; -1 when the name is missing, its
@@ -59,9 +62,9 @@ public:
     /// Replaces each protocol whose schema asks for separation by one document per device group.
     void SeparateDevices();
     /// Writes the protocol documents, the tag engine document, the events
-    /// logs, the UCI file and a copy of the workbook under the output folder;
-    /// throws "Duplicate output file - <path>." rather than writing two
-    /// documents to one file.
+    /// logs, the UCI file and a copy of the workbook under the output folder,
+    /// as a whole (OutputFolder): names all first and throws "Duplicate
+    /// output file - <path>." before writing any when two share one file.
     void WriteToFiles();
 
     /// The document validated against the device schema for one Devices row:
@@ -78,10 +81,11 @@ private:
     std::unordered_map<std::string, std::vector<Protocol*>> AliasIndexBuild() const;
     void LogAdd(std::pair<const int, RowMap>& entry);
     void RowColumnsKeep();
-    void DocumentWrite(const rapidjson::Value& document, const std::string& path);
+    void DocumentAdd(const rapidjson::Value& document, const std::string& path);
 
     std::string schemas_path_;
     std::string output_path_;
+    OutputFolder output_folder_;
     ExcelReader excel_reader_;
     WorkbookRows workbook_rows_{excel_reader_};
     ProtocolList protocols_;
@@ -94,6 +98,4 @@ private:
     std::map<int, std::shared_ptr<Protocol>> events_logs_;
     /// protocol name -> its object in protocols_, valid until the list is rebuilt
     std::unordered_map<std::string, Protocol*> protocol_by_name_;
-    /// output files written so far, with doubled separators removed
-    std::unordered_set<std::string> written_paths_;
 };

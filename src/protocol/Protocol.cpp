@@ -17,8 +17,6 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
 
-#include "app/AtomicFile.h"
-#include "app/FileSystem.h"
 #include "app/StringFunc.h"
 
 namespace {
@@ -368,18 +366,15 @@ rapidjson::Document Protocol::JSONRead(const std::string& path) {
     return document;
 }
 
-void Protocol::JSONWrite(const rapidjson::Value& document, const std::string& path) {
+void Protocol::JSONWrite(const rapidjson::Value& document, std::ostream& out) {
     if (!document.IsObject()) {
         throw std::runtime_error("Object is empty");
     }
-    AtomicFile file(path);
-    BlockOutput stream(file.Stream());
+    BlockOutput stream(out);
     JsonFileWriter writer(stream);
     writer.SetIndent(' ', 4);
     document.Accept(writer);
     stream.Flush();
-    file.Commit();
-    std::cout << "Generated " << FileSystem::GetBaseName(path) << " file." << std::endl;
 }
 
 std::string Protocol::FindInDocument(const rapidjson::Value& value, const std::string& key,

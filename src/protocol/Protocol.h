@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <unordered_map>
 
@@ -52,10 +53,9 @@ public:
 
     /// Parses the JSON file at `path`; throws std::runtime_error when it is missing or not one JSON text.
     static rapidjson::Document JSONRead(const std::string& path);
-    /// Writes `document` pretty-printed to `path`, whole or not at all (AtomicFile), and prints
-    /// "Generated <file> file."; throws std::runtime_error when the root is no object or the
-    /// file cannot be written.
-    static void JSONWrite(const rapidjson::Value& document, const std::string& path);
+    /// Writes `document` pretty-printed to `out`; throws std::runtime_error "Object is empty"
+    /// when the root is no object, before writing anything.
+    static void JSONWrite(const rapidjson::Value& document, std::ostream& out);
     /// Depth-first search for the first non-empty string or number member named `key`;
     /// `name` is the member name `value` was found under (empty at the top).
     static std::string FindInDocument(const rapidjson::Value& value, const std::string& key,

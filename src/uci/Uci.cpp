@@ -1,13 +1,11 @@
 #include "uci/Uci.h"
 
 #include <algorithm>
-#include <iostream>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "app/AtomicFile.h"
 #include "app/Version.h"
 #include "uci/UciName.h"
 
@@ -125,10 +123,11 @@ DeviceUci* Uci::DeviceFind(const RowMap& row) {
     return device == first_device_index_.end() ? nullptr : &devices_[device->second];
 }
 
-void Uci::UciWrite(const std::string& folder, const std::string& sourceName) const {
-    const std::string path = folder + uci_name_;
-    AtomicFile file(path);
-    std::ostream& out = file.Stream();
+const std::string& Uci::FileNameGet() const {
+    return uci_name_;
+}
+
+void Uci::UciWrite(std::ostream& out, const std::string& sourceName) const {
     // The text is gathered in blocks and written one block at a time.
     constexpr std::size_t kBlock = 1 << 20;
     std::string text;
@@ -153,8 +152,6 @@ void Uci::UciWrite(const std::string& folder, const std::string& sourceName) con
         }
     }
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.Commit();
-    std::cout << "Generated " << uci_name_ << " file." << std::endl;
 }
 
 // A device without an alias is left out together with its signals.

@@ -33,12 +33,10 @@ public:
     /// The same, taking over `row` instead of copying it (for a caller that
     /// has no further use for the row).
     void SignalAdd(RowMap&& row, int rowNumber);
-    /// Writes the file `folder` + name (folder ends with its separator) with
-    /// `sourceName` in its header, whole or not at all (AtomicFile), then
-    /// prints "Generated <name> file.".
-    /// Throws std::runtime_error "Failed to write file - <path>." when the
-    /// file cannot be opened or written.
-    void UciWrite(const std::string& folder, const std::string& sourceName) const;
+    /// The name of the written file, "zrk".
+    const std::string& FileNameGet() const;
+    /// Writes the file's text to `out`, with `sourceName` in its header.
+    void UciWrite(std::ostream& out, const std::string& sourceName) const;
 
     /// The program version, "1.6.2".
     static std::string FormUtilityVersion();

@@ -46,22 +46,24 @@ protected:
     support::TempFolder temp_;
 };
 
-TEST_F(AtomicFileTest, CommitReplacesTheFileKeepingItsPermissions) {
+TEST_F(AtomicFileTest, ACompletedFileReplacesItsTargetWhenRenamedKeepingThePermissions) {
     support::WriteTextFile(At("config.json"), "older and longer content");
     ASSERT_EQ(::chmod(At("config.json").c_str(), 0640), 0);
-    {
-        AtomicFile file(At("config.json"));
-        file.Stream() << "new";
-        // Until the commit, the path keeps its older content.
-        EXPECT_EQ(support::ReadFile(At("config.json")), "older and longer content");
-        file.Commit();
-    }
+    AtomicFile file(At("config.json"));
+    file.Stream() << "new";
+    file.Complete();
+    // Until the rename, the path keeps its older content.
+    EXPECT_EQ(support::ReadFile(At("config.json")), "older and longer content");
+    EXPECT_EQ(file.TemporaryPathGet(), At(".tarvel-config.json.tmp"));
+    EXPECT_EQ(file.TargetPathGet(), At("config.json"));
+    ASSERT_EQ(::rename(file.TemporaryPathGet().c_str(), file.TargetPathGet().c_str()), 0);
+    file.Release();
     EXPECT_EQ(support::ReadFile(At("config.json")), "new");
     EXPECT_EQ(bfs::status(At("config.json")).permissions(), bfs::perms(0640));
     EXPECT_EQ(Names(), std::vector<std::string>{"config.json"});
 }
 
-TEST_F(AtomicFileTest, AFileNeverCommittedLeavesTheOlderOneAndNoTrace) {
+TEST_F(AtomicFileTest, AFileNotReleasedLeavesTheOlderOneAndNoTraceAReleasedOneStays) {
     support::WriteTextFile(At("config.json"), "older");
     {
         AtomicFile file(At("config.json"));
@@ -69,21 +71,36 @@ TEST_F(AtomicFileTest, AFileNeverCommittedLeavesTheOlderOneAndNoTrace) {
     }
     {
         AtomicFile file(At("new.json"));
-        file.Stream() << "never completed";
+        file.Stream() << "complete but never handed over";
+        file.Complete();
     }
     EXPECT_EQ(support::ReadFile(At("config.json")), "older");
     EXPECT_EQ(Names(), std::vector<std::string>{"config.json"});
+    {
+        AtomicFile file(At("kept.json"));
+        file.Stream() << "handed over";
+        file.Complete();
+        file.Release();
+    }
+    EXPECT_EQ(support::ReadFile(At(".tarvel-kept.json.tmp")), "handed over");
 }
 
-TEST_F(AtomicFileTest, AWriteThroughASymbolicLinkReplacesItsTarget) {
-    support::WriteTextFile(At("real.json"), "older");
-    bfs::create_symlink("real.json", At("link.json"));
-    AtomicFile file(At("link.json"));
+TEST_F(AtomicFileTest, ALeftoverTemporaryOfAKilledRunIsReplaced) {
+    support::WriteTextFile(At(".tarvel-config.json.tmp"), "a killed run's half");
+    AtomicFile file(At("config.json"));
     file.Stream() << "new";
-    file.Commit();
-    EXPECT_TRUE(bfs::is_symlink(At("link.json")));
-    EXPECT_EQ(support::ReadFile(At("real.json")), "new");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"link.json", "real.json"}));
+    file.Complete();
+    EXPECT_EQ(support::ReadFile(At(".tarvel-config.json.tmp")), "new");
+}
+
+TEST_F(AtomicFileTest, AWriteThroughASymbolicLinkIsStagedBesideItsTarget) {
+    bfs::create_directory(At("real"));
+    support::WriteTextFile(At("real/real.json"), "older");
+    bfs::create_symlink("real/real.json", At("link.json"));
+    AtomicFile file(At("link.json"));
+    EXPECT_EQ(file.TargetPathGet(), At("real/real.json"));
+    EXPECT_EQ(file.TemporaryPathGet(), At("real/.tarvel-real.json.tmp"));
+    EXPECT_EQ(AtomicFile::TargetPathFind(At("link.json")), At("real/real.json"));
 }
 
 TEST_F(AtomicFileTest, PathsThatCannotReceiveAFileFailNamingThePathAndLeaveNothing) {
@@ -100,7 +117,7 @@ TEST_F(AtomicFileTest, PathsThatCannotReceiveAFileFailNamingThePathAndLeaveNothi
 
 // A full disk, as the file-size limit of the process makes it: every write
 // past the limit fails.
-TEST_F(AtomicFileTest, AWriteThatFailsMidwayFailsTheCommitAndLeavesTheOlderFile) {
+TEST_F(AtomicFileTest, AWriteThatFailsMidwayFailsTheCompletionAndLeavesTheOlderFile) {
     support::WriteTextFile(At("config.json"), "older");
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -112,7 +129,7 @@ TEST_F(AtomicFileTest, AWriteThatFailsMidwayFailsTheCommitAndLeavesTheOlderFile)
         AtomicFile file(At("config.json"));
         const std::string block(65536, 'x');
         file.Stream().write(block.data(), static_cast<std::streamsize>(block.size()));
-        file.Commit();
+        file.Complete();
     });
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, signalBefore);

@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -31,21 +32,12 @@ TEST_F(FileSystemTest, ConstructorOnAPathThroughAFileThrowsRuntimeError) {
     EXPECT_THROW(FileSystem(At("plain/sub")), std::runtime_error);
 }
 
-TEST_F(FileSystemTest, CreateDirectoryReturnsTheFormedPathWithSlashAppended) {
+TEST_F(FileSystemTest, FolderPathGetFormsThePathWithSlashesAndCreatesNothing) {
     const FileSystem fs(At("out"));
-    const std::string path = fs.CreateDirectory("protocols/modbus");
-    EXPECT_EQ(path, At("out") + "/protocols/modbus/");
-    EXPECT_TRUE(bfs::is_directory(path));
-    EXPECT_EQ(fs.CreateDirectory("protocols/modbus"), path);  // existing folder is fine
-}
-
-TEST_F(FileSystemTest, CreateDirectoryUnderARootEndingInSlashDoublesTheSeparator) {
-    const FileSystem fs(At("out") + "/");
-    const std::string path = fs.CreateDirectory("config");
-    EXPECT_EQ(path, At("out") + "//config/");
-    EXPECT_TRUE(bfs::is_directory(At("out/config")));
-    support::WriteTextFile(path + "file.txt", "written");
-    EXPECT_EQ(support::ReadFile(At("out/config/file.txt")), "written");
+    EXPECT_EQ(fs.FolderPathGet("protocols/modbus"), At("out") + "/protocols/modbus/");
+    EXPECT_FALSE(bfs::exists(At("out/protocols")));
+    // Under a root ending in "/" the separator is doubled, which the file system takes as one.
+    EXPECT_EQ(FileSystem(At("out") + "/").FolderPathGet("config"), At("out") + "//config/");
 }
 
 TEST(FileSystemBaseNameTest, GetBaseNameGivesTheLastComponent) {
@@ -65,41 +57,48 @@ TEST(FileSystemBaseNameTest, GetBaseNameGivesTheLastComponent) {
     }
 }
 
-TEST_F(FileSystemTest, CopyFileIntoANewFolderCreatesItAndKeepsTheBaseName) {
-    support::WriteTextFile(At("in/book.xlsx"), "workbook bytes");
-    const FileSystem fs(At("out"));
-    fs.CopyFile(At("in/book.xlsx"), "phub");
-    EXPECT_TRUE(bfs::is_directory(At("out/phub")));
-    EXPECT_EQ(support::ReadFile(At("out/phub/book.xlsx")), "workbook bytes");
-}
-
-TEST_F(FileSystemTest, CopyFileReplacesAFileOfTheSameNameInTheFolder) {
-    support::WriteTextFile(At("in/book.xlsx"), "new");
-    support::WriteTextFile(At("out/phub/book.xlsx"), "older and longer content");
-    const FileSystem fs(At("out"));
-    fs.CopyFile(At("in/book.xlsx"), "phub");
-    EXPECT_EQ(support::ReadFile(At("out/phub/book.xlsx")), "new");
-}
-
-TEST_F(FileSystemTest, CopyFileOntoAnExistingRegularFileOverwritesItDirectly) {
-    support::WriteTextFile(At("in/book.xlsx"), "new");
+TEST_F(FileSystemTest, CopyTargetGetGoesIntoAFolderUnlessTheDestinationIsAFile) {
+    support::WriteTextFile(At("out/phub/old.xlsx"), "older copy");
     support::WriteTextFile(At("out/target.bin"), "old");
     const FileSystem fs(At("out"));
-    fs.CopyFile(At("in/book.xlsx"), "target.bin");
-    EXPECT_EQ(support::ReadFile(At("out/target.bin")), "new");
-    EXPECT_FALSE(bfs::exists(At("out/target.bin/book.xlsx")));
+    const struct {
+        const char* destination;
+        std::string target;
+    } cases[] = {
+        {"new", At("out") + "/new/book.xlsx"},        // does not exist yet: a folder to be
+        {"phub", At("out") + "/phub/book.xlsx"},      // an existing folder
+        {"target.bin", At("out") + "/target.bin"},    // an existing file is replaced directly
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs.CopyTargetGet(At("in/book.xlsx"), c.destination), c.target) << c.destination;
+    }
+    EXPECT_FALSE(bfs::exists(At("out/new")));
 }
 
-TEST_F(FileSystemTest, CopyFileOntoItselfLeavesTheFileIntact) {
+TEST_F(FileSystemTest, ContentCopyCopiesEveryByteAndReportsAMissingSource) {
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) {
+        bytes += static_cast<char>(i % 256);
+    }
+    support::WriteTextFile(At("in/book.xlsx"), bytes);
+    std::ostringstream copy;
+    FileSystem::ContentCopy(At("in/book.xlsx"), copy);
+    EXPECT_TRUE(copy.str() == bytes) << "the copy differs from its source";
+    std::ostringstream none;
+    try {
+        FileSystem::ContentCopy(At("in/missing.xlsx"), none);
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), "Failed to read file - " + At("in/missing.xlsx") + ".");
+    }
+}
+
+TEST_F(FileSystemTest, IsSameFileTellsOneFileUnderTwoSpellings) {
     support::WriteTextFile(At("out/phub/book.xlsx"), "the only copy");
-    const FileSystem fs(At("out"));
-    fs.CopyFile(At("out/phub/book.xlsx"), "phub");
-    EXPECT_EQ(support::ReadFile(At("out/phub/book.xlsx")), "the only copy");
-}
-
-TEST_F(FileSystemTest, CopyFileOfAMissingSourceThrowsRuntimeError) {
-    const FileSystem fs(At("out"));
-    EXPECT_THROW(fs.CopyFile(At("in/missing.xlsx"), "phub"), std::runtime_error);
+    support::WriteTextFile(At("in/book.xlsx"), "the only copy");
+    EXPECT_TRUE(FileSystem::IsSameFile(At("out/phub/book.xlsx"), At("out//phub/../phub/book.xlsx")));
+    EXPECT_FALSE(FileSystem::IsSameFile(At("in/book.xlsx"), At("out/phub/book.xlsx")));
+    EXPECT_FALSE(FileSystem::IsSameFile(At("in/missing.xlsx"), At("in/missing.xlsx")));
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(RunTest, SeparatedDevicesGoToOneFilePerPortAfterTheOtherDocuments) {
               "}");
 }
 
-TEST_F(RunTest, TwoDocumentsForOneFileEndTheRunInsteadOfReplacingIt) {
+TEST_F(RunTest, TwoDocumentsForOneFileEndTheRunBeforeAnyFileIsWritten) {
     // Every group of ports gets the same file name.
     Schema("modbus.json", R"({"output_folder": "modbus", "output_format": ["bus"], "device_partition": ["device"],
         "properties": {"devices": {"items": {"properties": {
@@ -138,12 +138,11 @@ TEST_F(RunTest, TwoDocumentsForOneFileEndTheRunInsteadOfReplacingIt) {
               "Device: m1 found.\n"
               "Device: m2 found.\n"
               "Warning: Failed to open sheet - Signals.\n"
-              "All validations passed successfully.\n"
-              "Generated bus.json file.\n" +
+              "All validations passed successfully.\n" +
                   Failure("Duplicate output file - out/modbus/bus.json."));
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(Output("modbus/bus.json").find("m1"), std::string::npos);
-    EXPECT_EQ(Output("modbus/bus.json").find("m2"), std::string::npos);
+    EXPECT_FALSE(OutputExists("modbus"));
+    EXPECT_FALSE(OutputExists("tag-engine.json"));
 }
 
 TEST_F(RunTest, ProtocolDocumentNamedLikeTheTagEngineDocumentEndsTheRun) {
@@ -159,11 +158,10 @@ TEST_F(RunTest, ProtocolDocumentNamedLikeTheTagEngineDocumentEndsTheRun) {
               "Found 1 devices.\n"
               "Device: t1 found.\n"
               "Warning: Failed to open sheet - Signals.\n"
-              "All validations passed successfully.\n"
-              "Generated tag-engine.json file.\n" +
+              "All validations passed successfully.\n" +
                   Failure("Duplicate output file - out/tag-engine.json."));
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(Output("tag-engine.json").find("t1"), std::string::npos);
+    EXPECT_FALSE(OutputExists("tag-engine.json"));
 }
 
 TEST_F(RunTest, UciFileKeepsQuotesAndFiltersSectionNames) {
@@ -221,7 +219,7 @@ TEST_F(RunTest, UciFileKeepsQuotesAndFiltersSectionNames) {
                                         "\n");
 }
 
-TEST_F(RunTest, UciFileThatCannotBeWrittenEndsTheRunAfterTheDocuments) {
+TEST_F(RunTest, UciFileThatCannotBeWrittenEndsTheRunBeforeAnyDocumentIsInPlace) {
     Book({{"Devices", {kDevicesHeader, {"d1", "iec104", "10.0.0.1"}}}});
     boost::filesystem::create_directories(Path("out/config/zrk"));
     const support::ProgramResult run = Run();
@@ -229,12 +227,12 @@ TEST_F(RunTest, UciFileThatCannotBeWrittenEndsTheRunAfterTheDocuments) {
               "Found 1 devices.\n"
               "Device: d1 found.\n"
               "Warning: Failed to open sheet - Signals.\n"
-              "All validations passed successfully.\n"
-              "Generated iec104.json file.\n"
-              "Generated tag-engine.json file.\n" +
+              "All validations passed successfully.\n" +
                   Failure("Failed to write file - out//config/zrk."));
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(OutputExists("iec104/iec104.json"));
+    // The folders made for the documents go with them.
+    EXPECT_FALSE(OutputExists("iec104"));
+    EXPECT_FALSE(OutputExists("tag-engine.json"));
     EXPECT_FALSE(OutputExists("phub"));
 }
 

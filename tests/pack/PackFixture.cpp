@@ -107,7 +107,7 @@ std::vector<std::string> FilesUnder(const std::string& root) {
         return files;
     }
     for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
-        if (fs::is_regular_file(it->path())) {
+        if (fs::is_regular_file(it->path()) && !support::IsOutputRecord(it->path().filename().string())) {
             files.push_back(fs::relative(it->path(), root).generic_string());
         }
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ class ProtocolTest : public ::testing::Test {
 protected:
     protocol_test::SchemaFolder folder_;
 };
+
+/// What Protocol::JSONWrite writes for `document`.
+std::string Written(const rapidjson::Value& document) {
+    std::ostringstream out;
+    Protocol::JSONWrite(document, out);
+    return out.str();
+}
 
 TEST_F(ProtocolTest, JSONReadReportsMissingAndIncorrectFiles) {
     boost::filesystem::create_directory(folder_.Path() + "/folder.json");
@@ -58,18 +66,14 @@ TEST_F(ProtocolTest, JSONReadParsesOneTextWithTrailingWhiteSpace) {
     EXPECT_EQ(Compact(document), R"({"b":[1,"x"],"a":null})");
 }
 
-TEST_F(ProtocolTest, JSONWriteProducesThePrettyFormatAndReportsTheBaseName) {
+TEST(ProtocolWriteTest, JSONWriteProducesThePrettyFormat) {
     const rapidjson::Document document = Parse(R"({
         "zeta": "quote \" slash / back \\ tab \t line \n bell \u0001 umlaut \u00fc",
         "alpha": -12,
         "devices": [{"signals": [], "extra": {}}, null, true],
         "nested": {"inner": {"deep": 2147483647}}
     })");
-    const std::string path = folder_.Path() + "/out.json";
-    testing::internal::CaptureStdout();
-    Protocol::JSONWrite(document, path);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Generated out.json file.\n");
-    EXPECT_EQ(support::ReadFile(path),
+    EXPECT_EQ(Written(document),
               "{\n"
               "    \"zeta\": \"quote \\\" slash / back \\\\ tab \\t line \\n bell \\u0001 umlaut \xc3\xbc\",\n"
               "    \"alpha\": -12,\n"
@@ -89,7 +93,7 @@ TEST_F(ProtocolTest, JSONWriteProducesThePrettyFormatAndReportsTheBaseName) {
               "}");
 }
 
-TEST_F(ProtocolTest, JSONWriteOfADocumentLargerThanItsOutputBlockIsThePrettyWritersText) {
+TEST(ProtocolWriteTest, JSONWriteOfADocumentLargerThanItsOutputBlockIsThePrettyWritersText) {
     // Strings longer than a block in their escaped form, and many small values around them.
     rapidjson::Document document(rapidjson::kObjectType);
     auto& allocator = document.GetAllocator();
@@ -113,11 +117,7 @@ TEST_F(ProtocolTest, JSONWriteOfADocumentLargerThanItsOutputBlockIsThePrettyWrit
     writer.SetIndent(' ', 4);
     document.Accept(writer);
 
-    const std::string path = folder_.Path() + "/large.json";
-    testing::internal::CaptureStdout();
-    Protocol::JSONWrite(document, path);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Generated large.json file.\n");
-    const std::string written = support::ReadFile(path);
+    const std::string written = Written(document);
     EXPECT_GT(written.size(), std::size_t{1} << 20);
     EXPECT_TRUE(written == expected.GetString()) << "the written text differs from the pretty writer's";
 }
@@ -125,7 +125,7 @@ TEST_F(ProtocolTest, JSONWriteOfADocumentLargerThanItsOutputBlockIsThePrettyWrit
 // Every byte value, in a member name and in a string, is written as RapidJSON's
 // own pretty writer writes it: its escapes for quote, backslash and control
 // characters (NUL included), every other byte as it is.
-TEST_F(ProtocolTest, JSONWriteWritesEveryByteAsThePrettyWriterDoes) {
+TEST(ProtocolWriteTest, JSONWriteWritesEveryByteAsThePrettyWriterDoes) {
     std::string everyByte;
     for (int c = 0; c < 256; ++c) {
         everyByte += static_cast<char>(c);
@@ -138,56 +138,23 @@ TEST_F(ProtocolTest, JSONWriteWritesEveryByteAsThePrettyWriterDoes) {
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(expected);
     writer.SetIndent(' ', 4);
     document.Accept(writer);
-    const std::string path = folder_.Path() + "/bytes.json";
-    testing::internal::CaptureStdout();
-    Protocol::JSONWrite(document, path);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(support::ReadFile(path), std::string(expected.GetString(), expected.GetSize()));
+    EXPECT_EQ(Written(document), std::string(expected.GetString(), expected.GetSize()));
 }
 
-TEST_F(ProtocolTest, JSONWriteReplacesAnOlderFileAndWritesAnEmptyRootAsBraces) {
-    const std::string path = folder_.Path() + "/empty.json";
-    support::WriteTextFile(path, "a much longer older content that must disappear");
-    testing::internal::CaptureStdout();
-    Protocol::JSONWrite(Parse("{}"), path);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Generated empty.json file.\n");
-    EXPECT_EQ(support::ReadFile(path), "{}");
+TEST(ProtocolWriteTest, JSONWriteWritesAnEmptyRootAsBraces) {
+    EXPECT_EQ(Written(Parse("{}")), "{}");
 }
 
-TEST_F(ProtocolTest, JSONWriteRefusesARootThatIsNoObject) {
-    const std::string path = folder_.Path() + "/array.json";
+TEST(ProtocolWriteTest, JSONWriteRefusesARootThatIsNoObjectBeforeWritingAnything) {
     for (const char* root : {"[]", "null", "\"text\""}) {
-        testing::internal::CaptureStdout();
+        std::ostringstream out;
         try {
-            Protocol::JSONWrite(Parse(root), path);
+            Protocol::JSONWrite(Parse(root), out);
             ADD_FAILURE() << root << ": no error";
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "Object is empty") << root;
         }
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << root;
-        EXPECT_FALSE(boost::filesystem::exists(path)) << root;
-    }
-}
-
-TEST_F(ProtocolTest, JSONWriteReportsAFileThatCannotBeWrittenAndClaimsNothing) {
-    boost::filesystem::create_directory(folder_.Path() + "/folder");
-    std::vector<std::string> paths = {
-        folder_.Path() + "/missing/out.json",  // folder does not exist
-        folder_.Path() + "/folder",            // a folder, not a file
-    };
-    if (boost::filesystem::status("/dev/full").type() == boost::filesystem::character_file) {
-        paths.push_back("/dev/full");  // every write fails as on a full disk
-    }
-    const rapidjson::Document document = Parse(R"({"devices": [{"device_alias": "d1"}]})");
-    for (const std::string& path : paths) {
-        testing::internal::CaptureStdout();
-        try {
-            Protocol::JSONWrite(document, path);
-            ADD_FAILURE() << path << ": no error";
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(error.what(), "Failed to write file - " + path + ".");
-        }
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << path;
+        EXPECT_EQ(out.str(), "") << root;
     }
 }
 

@@ -127,15 +127,14 @@ void BadInputTest::Check(const BadInput& input) {
 
 void BadInputTest::CheckWriteFailure(const BadInput& input) {
     SCOPED_TRACE(input.name);
-    RunChecked(input);
-    for (const std::string& file : OutputFiles()) {
-        EXPECT_EQ(bfs::path(file).filename().string().front() == '.', false) << "left behind: " << file;
-    }
+    const std::vector<std::string> before = RunChecked(input);
+    EXPECT_EQ(OutputFiles(), before) << "the output folder changed";
 }
 
-void BadInputTest::RunChecked(const BadInput& input) {
+std::vector<std::string> BadInputTest::RunChecked(const BadInput& input) {
     SetUp();
     input.damage(folder_.Path());
+    std::vector<std::string> before = OutputFiles();
     const support::ProgramResult run = Run();
     EXPECT_EQ(run.status, input.status);
     EXPECT_EQ(run.err, "");
@@ -143,6 +142,7 @@ void BadInputTest::RunChecked(const BadInput& input) {
     EXPECT_TRUE(out.size() >= input.tail.size() && out.compare(out.size() - input.tail.size(), input.tail.size(),
                                                                input.tail) == 0)
         << "output:\n" << out << "\nexpected to end with:\n" << input.tail;
+    return before;
 }
 
 std::vector<std::string> BadInputTest::OutputFiles() const {
@@ -152,7 +152,7 @@ std::vector<std::string> BadInputTest::OutputFiles() const {
         return files;
     }
     for (const bfs::directory_entry& entry : bfs::recursive_directory_iterator(out)) {
-        if (!bfs::is_directory(entry.status())) {
+        if (!bfs::is_directory(entry.status()) && !support::IsOutputRecord(entry.path().filename().string())) {
             files.push_back(bfs::relative(entry.path(), out).generic_string());
         }
     }

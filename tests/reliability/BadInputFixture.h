@@ -42,15 +42,18 @@ protected:
     void Check(const BadInput& input);
     /// Refills the folder, damages it and runs `input`, a failure while the
     /// output is written; checks its status, the tail of its output, that
-    /// nothing went to standard error and that no temporary file is left.
+    /// nothing went to standard error and that the output folder holds what
+    /// it held before the run (no temporary file, no new document).
     void CheckWriteFailure(const BadInput& input);
-    /// The regular files below "out", relative to it, sorted.
+    /// The files below "out" (all but folders and the program's records),
+    /// relative to it, sorted.
     std::vector<std::string> OutputFiles() const;
 
     support::TempFolder folder_;
 
 private:
-    void RunChecked(const BadInput& input);
+    /// Runs as Check does; returns the output files before the run.
+    std::vector<std::string> RunChecked(const BadInput& input);
 };
 
 /// A small plant that converts: one Modbus TCP master with one signal.

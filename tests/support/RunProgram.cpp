@@ -115,6 +115,10 @@ void WriteTextFile(const std::string& path, const std::string& text) {
     }
 }
 
+bool IsOutputRecord(const std::string& name) {
+    return name == ".tarvel-lock" || name == ".tarvel-written";
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {

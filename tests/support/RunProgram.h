@@ -37,6 +37,11 @@ void WriteTextFile(const std::string& path, const std::string& text);
 /// std::runtime_error when it cannot be read.
 std::string ReadFile(const std::string& path);
 
+/// Whether a file name is one of the records the program keeps for itself in
+/// an output folder between runs (its lock, the list of what it wrote): they
+/// stay after every run, unlike its temporaries and its journal.
+bool IsOutputRecord(const std::string& name);
+
 /// What a run of the program left behind.
 struct ProgramResult {
     std::string out;  ///< everything written on standard output

@@ -21,40 +21,28 @@ const std::string kHeader =
     "\toption excel_util_version '1.6.2'\n"
     "\n";
 
-/// A fresh folder per test, removed afterwards.
+/// Writes the collected rows as the output folder will, into a string.
 class UciWriteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("uci_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string Folder() const { return folder_.string() + "/"; }
-
-    /// Writes the file and returns its content; the completion line goes to `printed`.
+    /// The written text; what the writer printed goes to `printed`.
     std::string Write(const Uci& uci, std::string* printed = nullptr) {
         ::testing::internal::CaptureStdout();
-        uci.UciWrite(Folder(), "plant.xlsx");
+        std::ostringstream content;
+        uci.UciWrite(content, "plant.xlsx");
         const std::string out = ::testing::internal::GetCapturedStdout();
         if (printed != nullptr) {
             *printed = out;
         }
-        std::ifstream file(Folder() + "zrk", std::ios::binary);
-        std::stringstream content;
-        content << file.rdbuf();
         return content.str();
     }
-
-    fs::path folder_;
 };
 
 TEST_F(UciWriteTest, NoDevicesGiveTheHeaderOnly) {
     std::string printed;
     EXPECT_EQ(Write(Uci(), &printed), kHeader);
-    EXPECT_EQ(printed, "Generated zrk file.\n");
+    // The output folder announces the file once it is in place.
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(Uci().FileNameGet(), "zrk");
 }
 
 TEST_F(UciWriteTest, DeviceWithSignalGivesFilteredSectionsAndUnfilteredTopics) {
@@ -243,33 +231,6 @@ TEST_F(UciWriteTest, RowsAreCopiedWhenHandedIn) {
     signal["extra"] = "later";
     const std::string content = Write(uci);
     EXPECT_EQ(content.find("later"), std::string::npos) << content;
-}
-
-TEST_F(UciWriteTest, ReplacesAnExistingFile) {
-    std::ofstream(Folder() + "zrk") << "old content that is longer than the new header ..........";
-    EXPECT_EQ(Write(Uci()), kHeader);
-}
-
-TEST_F(UciWriteTest, UnwritableFileFailsWithoutCompletionLine) {
-    // A folder in place of the file cannot be opened; a file on a full device
-    // opens but cannot be written.
-    const std::string blocked = Folder() + "blocked/";
-    fs::create_directories(blocked + "zrk");
-    const std::string full = Folder() + "full/";
-    fs::create_directories(full);
-    fs::create_symlink("/dev/full", full + "zrk");
-    Uci uci;
-    uci.DeviceAdd({{"device_alias", "d"}}, 2);
-    for (const std::string& folder : {blocked, full, Folder() + "missing/"}) {
-        ::testing::internal::CaptureStdout();
-        try {
-            uci.UciWrite(folder, "plant.xlsx");
-            ADD_FAILURE() << "no failure for " << folder;
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), "Failed to write file - " + folder + "zrk.");
-        }
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    }
 }
 
 TEST(UciTest, MapWriteWritesEveryKeyInByteOrderThenTheClosingBlankLine) {
