@@ -67,7 +67,7 @@ golden: build
 	mkdir -p tests/pack/golden/tree
 	./$(BUILD_DIR)/tarvel-excel-utility -t 0 -i examples/plant.xlsx -o tests/pack/golden/tree -s schemas \
 		> tests/pack/golden/stdout.txt
-	rm -rf tests/pack/golden/tree/phub
+	rm -rf tests/pack/golden/tree/phub tests/pack/golden/tree/.tarvel-lock tests/pack/golden/tree/.tarvel-written
 
 # Each target starts from its seed corpus in fuzz/corpus/<target> (with the
 # tokens of fuzz/dict/ for the XML and JSON inputs) and keeps

@@ -129,11 +129,13 @@ std::string ReadFile(const std::string& path) {
     return content.str();
 }
 
-ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& workingDir) {
-    return RunCommand(TARVEL_PROGRAM, args, workingDir);
+ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& workingDir,
+                         const std::vector<std::string>& environment) {
+    return RunCommand(TARVEL_PROGRAM, args, workingDir, environment);
 }
 
-ProgramResult RunCommand(std::string program, const std::vector<std::string>& args, const std::string& workingDir) {
+ProgramResult RunCommand(std::string program, const std::vector<std::string>& args, const std::string& workingDir,
+                         const std::vector<std::string>& environment) {
     // Everything the child needs is prepared before fork: after it, only
     // async-signal-safe calls are allowed.
     if (access(program.c_str(), X_OK) != 0) {
@@ -149,6 +151,27 @@ ProgramResult RunCommand(std::string program, const std::vector<std::string>& ar
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    // An added entry replaces an inherited one of the same name.
+    std::vector<std::string> added(environment);
+    const auto isAdded = [&added](const char* entry) {
+        for (const std::string& own : added) {
+            const std::size_t name = own.find('=') + 1;
+            if (std::strncmp(entry, own.c_str(), name) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!isAdded(*entry)) {
+            envp.push_back(*entry);
+        }
+    }
+    for (std::string& entry : added) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
 
     Pipe out;
     Pipe err;
@@ -162,7 +185,7 @@ ProgramResult RunCommand(std::string program, const std::vector<std::string>& ar
             dup2(err.ends[1], STDERR_FILENO) < 0 || chdir(workingDir.c_str()) != 0) {
             _exit(126);
         }
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     out.CloseWrite();

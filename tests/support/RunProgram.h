@@ -51,9 +51,13 @@ struct ProgramResult {
 
 /// Runs the built program (TARVEL_PROGRAM) with `args` as its arguments after
 /// the program name, in the folder `workingDir`, without a shell, and waits for
-/// it. Standard input is empty. Throws std::runtime_error when it cannot start.
-ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& workingDir);
+/// it. Standard input is empty; `environment` ("NAME=value" entries) is added
+/// to the environment the program inherits. Throws std::runtime_error when it
+/// cannot start.
+ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& workingDir,
+                         const std::vector<std::string>& environment = {});
 /// The same for the executable at `program` (an absolute path).
-ProgramResult RunCommand(std::string program, const std::vector<std::string>& args, const std::string& workingDir);
+ProgramResult RunCommand(std::string program, const std::vector<std::string>& args, const std::string& workingDir,
+                         const std::vector<std::string>& environment = {});
 
 }  // namespace support
