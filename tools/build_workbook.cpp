@@ -6,8 +6,8 @@
 #include <iostream>
 #include <vector>
 
-#include "SheetSource.h"
-#include "WorkbookWriter.h"
+#include "pack/SheetSource.h"
+#include "pack/WorkbookWriter.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -15,11 +15,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        std::vector<tools::SheetSource> sheets;
+        std::vector<SheetSource> sheets;
         for (int i = 2; i < argc; ++i) {
-            sheets.push_back(tools::SheetSource::Read(argv[i]));
+            sheets.push_back(SheetSource::Read(argv[i]));
         }
-        tools::WorkbookWriter::Write(argv[1], sheets);
+        WorkbookWriter::Write(argv[1], sheets);
     } catch (const std::exception& failure) {
         std::cout << failure.what() << '\n';
         return 1;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "ColumnDocs.h"
+#include "pack/ColumnDocs.h"
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::string section = tools::ColumnDocs::Generate(argv[1]);
+        const std::string section = ColumnDocs::Generate(argv[1]);
         if (argc == 2) {
             std::cout << section;
             return 0;
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         if (!in) {
             throw std::runtime_error(std::string("Cannot read ") + argv[2] + ".");
         }
-        const std::string updated = tools::ColumnDocs::Splice(readme.str(), section);
+        const std::string updated = ColumnDocs::Splice(readme.str(), section);
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
         out << updated;
         if (!out.flush()) {

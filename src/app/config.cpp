@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace po = boost::program_options;
@@ -42,15 +43,74 @@ po::options_description OptionsDescribe() {
     return options;
 }
 
+// Options that --help does not list: checking a schema pack and writing a
+// workbook template. They are matched by their whole names only, so that
+// the abbreviations of the listed options stay as they were (--t is --time).
+po::options_description HiddenOptionsDescribe() {
+    po::options_description options("Hidden options");
+    options.add_options()
+        ("check-schemas", "check the schema pack and report every fault found")
+        ("template", po::value<std::string>(), "write an empty workbook for the schema pack");
+    return options;
+}
+
+// Takes a hidden option, with its value attached after "=" or in the next
+// argument, from the front of `args` into `taken`; leaves `args` as it is
+// when it starts with anything else. Gives no option to the parser, which
+// knows only the listed ones.
+std::vector<po::option> HiddenOptionTake(const po::options_description& hidden, std::vector<std::string>& args,
+                                         std::vector<po::option>& taken) {
+    const std::string token = args.front();
+    if (token.rfind("--", 0) != 0) {
+        return {};
+    }
+    const std::string::size_type equals = token.find('=');
+    const std::string name = token.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const po::option_description* option = hidden.find_nothrow(name, false);
+    if (option == nullptr) {
+        return {};
+    }
+    po::option parsed(name, {});
+    parsed.original_tokens.push_back(token);
+    args.erase(args.begin());
+    const bool valued = option->semantic()->max_tokens() > 0;
+    if (equals != std::string::npos && !valued) {
+        throw po::invalid_command_line_syntax(po::invalid_command_line_syntax::extra_parameter, name, token,
+                                              po::command_line_style::allow_long);
+    }
+    if (equals != std::string::npos) {
+        parsed.value.push_back(token.substr(equals + 1));
+    } else if (valued) {
+        if (args.empty()) {
+            throw po::invalid_command_line_syntax(po::invalid_command_line_syntax::missing_parameter, name, token,
+                                                  po::command_line_style::allow_long);
+        }
+        parsed.value.push_back(args.front());
+        parsed.original_tokens.push_back(args.front());
+        args.erase(args.begin());
+    }
+    taken.push_back(parsed);
+    return {};
+}
+
 }  // namespace
 
 bool Config::Handle(int argc, char** argv) {
     const po::options_description options = OptionsDescribe();
+    const po::options_description hidden = HiddenOptionsDescribe();
     // Handle is meant to run once; starting empty keeps a second call from
     // seeing the first one's values.
     var_map_.clear();
     try {
-        po::store(po::parse_command_line(argc, argv, options), var_map_);
+        po::parsed_options hiddenParsed(&hidden);
+        po::store(po::command_line_parser(argc, argv)
+                      .options(options)
+                      .extra_style_parser([&hidden, &hiddenParsed](std::vector<std::string>& args) {
+                          return HiddenOptionTake(hidden, args, hiddenParsed.options);
+                      })
+                      .run(),
+                  var_map_);
+        po::store(hiddenParsed, var_map_);
         po::notify(var_map_);
     } catch (const std::exception& failure) {
         std::cout << failure.what() << std::endl;
@@ -63,6 +123,9 @@ bool Config::Handle(int argc, char** argv) {
     if (FlagEnabled("version")) {
         VersionPrint();
         std::exit(0);
+    }
+    if (FlagEnabled("check-schemas") || FlagEnabled("template")) {
+        return true;
     }
     // A run that converts nothing must not look like a success to a script.
     if (!FlagEnabled("input")) {

@@ -13,8 +13,9 @@ public:
 
     /// Parses and checks the command line; true when the run may go on. A parse
     /// failure prints the library's message and gives false, and so does a
-    /// missing "--input" after printing that it is missing. Ends the process
-    /// with status 0 after printing the help or the version.
+    /// missing "--input" after printing that it is missing; "--check-schemas"
+    /// and "--template", which --help does not list, need no input. Ends the
+    /// process with status 0 after printing the help or the version.
     static bool Handle(int argc, char** argv);
     /// The value stored under the long option `name` (T is int or std::string);
     /// throws std::runtime_error when there is none or it has another type.

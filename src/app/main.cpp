@@ -1,6 +1,9 @@
+#include "app/FileSystem.h"
 #include "app/SchemasFolder.h"
 #include "app/config.h"
 #include "hub/ProtocolHub.h"
+#include "pack/PackCheck.h"
+#include "pack/WorkbookTemplate.h"
 
 #include <ctime>
 #include <exception>
@@ -70,13 +73,43 @@ void StepsRun(ProtocolHub& hub, const SchemasFolder& schemas, const std::string&
     }
 }
 
+/// The actions on the schema pack that take the place of a conversion:
+/// checking it, then writing its workbook template.
+int PackActionsRun(const SchemasFolder& schemas) {
+    try {
+        schemas.CheckFound();
+    } catch (const std::exception& failure) {
+        std::cout << failure.what() << std::endl;
+        return 1;
+    }
+    const std::string& schemasFolder = schemas.PathGet();
+    if (Config::FlagEnabled("check-schemas") && PackCheck::Run(schemasFolder, std::cout) != 0) {
+        return 1;
+    }
+    if (Config::FlagEnabled("template")) {
+        const std::string path = Config::Get<std::string>("template");
+        try {
+            WorkbookTemplate::Write(schemasFolder, path);
+        } catch (...) {
+            std::cout << "Failed to write the template - " << path << "." << std::endl;
+            std::cout << FailureText() << std::endl;
+            return 1;
+        }
+        std::cout << "Generated " << FileSystem::GetBaseName(path) << " file." << std::endl;
+    }
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     if (!Config::Handle(argc, argv)) {
         return 1;
     }
+    const SchemasFolder schemas(Config::Get<std::string>("schemas"), Config::FlagGiven("schemas"));
+    if (Config::FlagEnabled("check-schemas") || Config::FlagEnabled("template")) {
+        return PackActionsRun(schemas);
+    }
     const int timeLevel = Config::Get<int>("time");
     const unsigned long overallStart = ClockRead();
-    const SchemasFolder schemas(Config::Get<std::string>("schemas"), Config::FlagGiven("schemas"));
     std::string schemasFolder = schemas.PathGet() + "/";
     std::string outputFolder = Config::Get<std::string>("output") + "/";
     const std::string input = Config::Get<std::string>("input");

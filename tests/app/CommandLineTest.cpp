@@ -93,4 +93,30 @@ TEST(CommandLineTest, PrintsExactlyTheExpectedLinesWithTheExpectedStatus) {
     }
 }
 
+// The options of the schema pack are parsed by their whole names only: the
+// listed options keep their abbreviations (--t is still --time).
+TEST(CommandLineTest, PackOptionsNeedNoInputAndLeaveTheListedOptionsAsTheyWere) {
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--t", "0", "-i", "x.xlsx"}, MissingWorkbookReport("x.xlsx")},
+        {{"--te", "t.xlsx"}, "unrecognised option '--te'\n"},
+        {{"--template"}, "the required argument for option '--template' is missing\n"},
+        {{"--check-schemas=yes"}, "option '--check-schemas' does not take any arguments\n"},
+        {{"--check-schemas", "-s", "schemas"},
+         "schemas/Device_schema.json: JSON file schemas/Device_schema.json not found.\nSchema pack schemas: 1 finding.\n"},
+        {{"-s", "schemas", "--template=t.xlsx"},
+         "Failed to write the template - t.xlsx.\nJSON file schemas/Device_schema.json not found.\n"},
+    };
+    for (const auto& c : cases) {
+        support::TempFolder work;
+        const support::ProgramResult run = support::RunProgram(c.args, work.Path());
+        EXPECT_EQ(run.out, c.out) << Joined(c.args);
+        EXPECT_EQ(run.status, 1) << Joined(c.args);
+        EXPECT_EQ(run.err, "") << Joined(c.args);
+        EXPECT_TRUE(boost::filesystem::is_empty(work.Path())) << Joined(c.args);
+    }
+}
+
 }  // namespace

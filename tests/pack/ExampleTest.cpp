@@ -18,29 +18,7 @@ const std::string kGolden = "tests/pack/golden/";
 
 TEST(PackExample, ConvertsToTheGoldenTree) {
     const pack::PlantFolder plant(pack::ExampleSheets());
-    const support::ProgramResult run = plant.Convert();
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.err, "");
-    // After a deliberate change of the example, the schemas or the output,
-    // `make golden` regenerates the expected tree.
-    EXPECT_EQ(run.out, support::ReadFile(pack::SourcePath(kGolden + "stdout.txt"))) << "see make golden";
-
-    const std::string output = plant.Path() + "/etc/";
-    std::vector<std::string> written = pack::FilesUnder(output);
-    const auto copy = std::find(written.begin(), written.end(), "phub/plant.xlsx");
-    ASSERT_NE(copy, written.end());
-    written.erase(copy);
-    EXPECT_TRUE(support::ReadFile(output + "phub/plant.xlsx") == support::ReadFile(plant.Path() + "/plant.xlsx"));
-
-    const std::vector<std::string> golden = pack::FilesUnder(pack::SourcePath(kGolden + "tree"));
-    ASSERT_GT(golden.size(), 5u);
-    EXPECT_EQ(written, golden);
-    for (const std::string& file : golden) {
-        if (std::find(written.begin(), written.end(), file) != written.end()) {
-            EXPECT_EQ(support::ReadFile(output + file), support::ReadFile(pack::SourcePath(kGolden + "tree/" + file)))
-                << file << ": see make golden";
-        }
-    }
+    pack::ExpectGoldenConversion(plant);
 }
 
 TEST(PackExample, DocumentsWrittenWithoutValidationSatisfyTheirSchemas) {
@@ -78,7 +56,7 @@ TEST(PackExample, UciFileReadsBackEveryRowAndCell) {
         byName.emplace(section.type + " " + section.name, &section);
     }
     std::size_t rows = 0;
-    for (const tools::SheetSource& sheet : pack::ExampleSheets()) {
+    for (const SheetSource& sheet : pack::ExampleSheets()) {
         if (sheet.name == "DataExport") {
             continue;
         }

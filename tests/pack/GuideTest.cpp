@@ -32,7 +32,7 @@ const GuideExamples& Guide() {
     return examples;
 }
 
-std::vector<tools::SheetSource> Workbook() {
+std::vector<SheetSource> Workbook() {
     return {{"Devices", Guide().TableGet("sheet Devices")}, {"Signals", Guide().TableGet("sheet Signals")}};
 }
 

@@ -4,8 +4,9 @@
 #include <stdexcept>
 
 #include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
 
-#include "WorkbookWriter.h"
+#include "pack/WorkbookWriter.h"
 
 namespace fs = boost::filesystem;
 
@@ -18,21 +19,24 @@ std::vector<std::string> ExampleSheetPaths() {
             SourcePath("examples/plant/DataExport.tsv")};
 }
 
-std::vector<tools::SheetSource> ExampleSheets() {
-    std::vector<tools::SheetSource> sheets;
+std::vector<SheetSource> ExampleSheets() {
+    std::vector<SheetSource> sheets;
     for (const std::string& path : ExampleSheetPaths()) {
-        sheets.push_back(tools::SheetSource::Read(path));
+        sheets.push_back(SheetSource::Read(path));
     }
     return sheets;
 }
 
-PlantFolder::PlantFolder(const std::vector<tools::SheetSource>& sheets) {
+PlantFolder::PlantFolder() {
     const fs::path schemas = folder_.Path() + "/schemas";
     fs::create_directory(schemas);
     for (const fs::directory_entry& entry : fs::directory_iterator(SourcePath("schemas"))) {
         fs::copy_file(entry.path(), schemas / entry.path().filename());
     }
-    tools::WorkbookWriter::Write(folder_.Path() + "/plant.xlsx", sheets);
+}
+
+PlantFolder::PlantFolder(const std::vector<SheetSource>& sheets) : PlantFolder() {
+    WorkbookWriter::Write(folder_.Path() + "/plant.xlsx", sheets);
 }
 
 support::ProgramResult PlantFolder::Convert() const {
@@ -41,19 +45,46 @@ support::ProgramResult PlantFolder::Convert() const {
 
 const std::string& PlantFolder::Path() const { return folder_.Path(); }
 
+void ExpectGoldenConversion(const PlantFolder& plant) {
+    const std::string golden = "tests/pack/golden/";
+    const support::ProgramResult run = plant.Convert();
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.err, "");
+    // After a deliberate change of the example, the schemas or the output,
+    // `make golden` regenerates the expected tree.
+    EXPECT_EQ(run.out, support::ReadFile(SourcePath(golden + "stdout.txt"))) << "see make golden";
+
+    const std::string output = plant.Path() + "/etc/";
+    std::vector<std::string> written = FilesUnder(output);
+    const auto copy = std::find(written.begin(), written.end(), "phub/plant.xlsx");
+    ASSERT_NE(copy, written.end());
+    written.erase(copy);
+    EXPECT_TRUE(support::ReadFile(output + "phub/plant.xlsx") == support::ReadFile(plant.Path() + "/plant.xlsx"));
+
+    const std::vector<std::string> expected = FilesUnder(SourcePath(golden + "tree"));
+    ASSERT_GT(expected.size(), 5u);
+    EXPECT_EQ(written, expected);
+    for (const std::string& file : expected) {
+        if (std::find(written.begin(), written.end(), file) != written.end()) {
+            EXPECT_EQ(support::ReadFile(output + file), support::ReadFile(SourcePath(golden + "tree/" + file)))
+                << file << ": see make golden";
+        }
+    }
+}
+
 namespace {
 
 // Key of a row: its device alias, with "/" and its signal alias in Signals.
-std::string RowKey(const tools::SheetSource& sheet, std::size_t row) {
+std::string RowKey(const SheetSource& sheet, std::size_t row) {
     const std::vector<std::string>& cells = sheet.rows[row];
     const std::string device = cells.at(sheet.ColumnGet("device_alias"));
     return sheet.name == "Signals" ? device + "/" + cells.at(sheet.ColumnGet("signal_alias")) : device;
 }
 
-void ChangeApply(const CellChange& change, std::vector<tools::SheetSource>& sheets) {
+void ChangeApply(const CellChange& change, std::vector<SheetSource>& sheets) {
     const bool copy = change.row[0] == '+';
     const std::string key = change.row + (copy ? 1 : 0);
-    for (tools::SheetSource& sheet : sheets) {
+    for (SheetSource& sheet : sheets) {
         if (sheet.name != change.sheet) {
             continue;
         }
@@ -83,7 +114,7 @@ bool IsProgress(const std::string& line) {
 
 }  // namespace
 
-std::vector<tools::SheetSource> Changed(std::vector<tools::SheetSource> sheets,
+std::vector<SheetSource> Changed(std::vector<SheetSource> sheets,
                                         const std::vector<CellChange>& changes) {
     for (const CellChange& change : changes) {
         ChangeApply(change, sheets);

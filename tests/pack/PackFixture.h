@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "SheetSource.h"
+#include "pack/SheetSource.h"
 #include "support/RunProgram.h"
 
 // The example plant and the schema pack as the pack tests use them: the
@@ -15,7 +15,7 @@ namespace pack {
 std::string SourcePath(const std::string& relative);
 
 /// The example's sheet sources in workbook order (Devices, Signals, DataExport).
-std::vector<tools::SheetSource> ExampleSheets();
+std::vector<SheetSource> ExampleSheets();
 
 /// The sources of the example's workbook file, in the order `make example` uses.
 std::vector<std::string> ExampleSheetPaths();
@@ -24,7 +24,9 @@ std::vector<std::string> ExampleSheetPaths();
 /// workbook "plant.xlsx" built from `sheets`.
 class PlantFolder {
 public:
-    explicit PlantFolder(const std::vector<tools::SheetSource>& sheets);
+    /// The folder with the schema pack only; the test puts "plant.xlsx" there.
+    PlantFolder();
+    explicit PlantFolder(const std::vector<SheetSource>& sheets);
 
     /// Runs the converter in the folder with "-t 0 -i plant.xlsx" and the
     /// default schemas and output folders.
@@ -47,12 +49,16 @@ struct CellChange {
 
 /// `sheets` with each of `changes` applied, in order, to the first row of its
 /// sheet that it names; throws std::runtime_error when a change names no row.
-std::vector<tools::SheetSource> Changed(std::vector<tools::SheetSource> sheets,
+std::vector<SheetSource> Changed(std::vector<SheetSource> sheets,
                                         const std::vector<CellChange>& changes);
 
 /// The lines of the converter's standard output `out` without its progress
 /// lines ("Found ... devices.", "Found ... signals.", "Device: ... found.").
 std::vector<std::string> MessageLines(const std::string& out);
+
+/// Checks that the conversion in `plant` printed the golden standard output
+/// and wrote exactly the golden tree, with a copy of the workbook in phub/.
+void ExpectGoldenConversion(const PlantFolder& plant);
 
 /// Paths relative to `root` of every regular file below it, sorted, with "/"
 /// between folder names.

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ColumnDocs.h"
+#include "pack/ColumnDocs.h"
 #include "PackFixture.h"
 #include "support/RunProgram.h"
 
@@ -13,7 +13,7 @@ namespace {
 std::string Readme() { return support::ReadFile(pack::SourcePath("README.md")); }
 
 TEST(PackReadme, WorkbookColumnsAreGeneratedFromTheSchemas) {
-    EXPECT_EQ(tools::ColumnDocs::Extract(Readme()), tools::ColumnDocs::Generate(pack::SourcePath("schemas")))
+    EXPECT_EQ(ColumnDocs::Extract(Readme()), ColumnDocs::Generate(pack::SourcePath("schemas")))
         << "the README's workbook columns differ from the schemas: run make docs";
 }
 
@@ -55,13 +55,13 @@ TEST(PackReadme, OutputTreeListsTheFilesOfTheExampleConversion) {
 }
 
 TEST(PackReadme, SpliceReplacesOnlyTheTextBetweenTheMarkers) {
-    const std::string begin = std::string(tools::ColumnDocs::kBeginMarker) + "\n";
-    const std::string end = std::string(tools::ColumnDocs::kEndMarker) + "\n";
+    const std::string begin = std::string(ColumnDocs::kBeginMarker) + "\n";
+    const std::string end = std::string(ColumnDocs::kEndMarker) + "\n";
     const std::string document = "# Title\n" + begin + "old\n" + end + "rest\n";
-    EXPECT_EQ(tools::ColumnDocs::Extract(document), "old\n");
-    EXPECT_EQ(tools::ColumnDocs::Splice(document, "new\ntext\n"), "# Title\n" + begin + "new\ntext\n" + end + "rest\n");
-    EXPECT_THROW(tools::ColumnDocs::Extract("# Title\n" + begin + "old\n"), std::runtime_error);
-    EXPECT_THROW(tools::ColumnDocs::Splice(end + begin, "x"), std::runtime_error);
+    EXPECT_EQ(ColumnDocs::Extract(document), "old\n");
+    EXPECT_EQ(ColumnDocs::Splice(document, "new\ntext\n"), "# Title\n" + begin + "new\ntext\n" + end + "rest\n");
+    EXPECT_THROW(ColumnDocs::Extract("# Title\n" + begin + "old\n"), std::runtime_error);
+    EXPECT_THROW(ColumnDocs::Splice(end + begin, "x"), std::runtime_error);
 }
 
 }  // namespace

@@ -88,9 +88,9 @@ TEST(PackSchemas, ModbusMastersArePoolerProtocolsWhateverTheProtocolCellSays) {
 }
 
 TEST(PackSchemas, ExamplePlantUsesEveryProtocolAndEventsLog) {
-    const std::vector<tools::SheetSource> sheets = pack::ExampleSheets();
-    const tools::SheetSource& devices = sheets[0];
-    const tools::SheetSource& signals = sheets[1];
+    const std::vector<SheetSource> sheets = pack::ExampleSheets();
+    const SheetSource& devices = sheets[0];
+    const SheetSource& signals = sheets[1];
     std::set<std::string> used;
     const std::size_t protocol = devices.ColumnGet("protocol");
     for (std::size_t row = 1; row < devices.rows.size(); ++row) {

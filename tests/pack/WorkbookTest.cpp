@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PackFixture.h"
-#include "WorkbookWriter.h"
+#include "pack/WorkbookWriter.h"
 #include "excel/ExcelReader.h"
 #include "support/RunProgram.h"
 
@@ -24,7 +24,7 @@ std::string Normalised(const std::string& header) {
 
 // What the converter must read from a sheet built from `sheet`: row n of the
 // table is line n of the source, cells without text are absent.
-RowTable Expected(const tools::SheetSource& sheet) {
+RowTable Expected(const SheetSource& sheet) {
     RowTable table;
     const std::vector<std::string>& headers = sheet.rows.front();
     for (std::size_t line = 1; line < sheet.rows.size(); ++line) {
@@ -43,9 +43,9 @@ RowTable Expected(const tools::SheetSource& sheet) {
 
 TEST(PackWorkbook, SameSheetsBuildTheSameBytes) {
     support::TempFolder folder;
-    const std::vector<tools::SheetSource> sheets = pack::ExampleSheets();
-    tools::WorkbookWriter::Write(folder.Path() + "/first.xlsx", sheets);
-    tools::WorkbookWriter::Write(folder.Path() + "/second.xlsx", sheets);
+    const std::vector<SheetSource> sheets = pack::ExampleSheets();
+    WorkbookWriter::Write(folder.Path() + "/first.xlsx", sheets);
+    WorkbookWriter::Write(folder.Path() + "/second.xlsx", sheets);
     const std::string first = support::ReadFile(folder.Path() + "/first.xlsx");
     EXPECT_GT(first.size(), 1000u);
     EXPECT_TRUE(first == support::ReadFile(folder.Path() + "/second.xlsx"));
@@ -56,7 +56,7 @@ TEST(PackWorkbook, SameSheetsBuildTheSameBytes) {
 TEST(PackWorkbook, ConverterReadsTheSourceTextsBack) {
     ExcelReader reader;
     reader.OpenFile(pack::SourcePath("examples/plant.xlsx"));
-    for (const tools::SheetSource& sheet : pack::ExampleSheets()) {
+    for (const SheetSource& sheet : pack::ExampleSheets()) {
         SCOPED_TRACE(sheet.name);
         const RowTable expected = Expected(sheet);
         ASSERT_GT(expected.size(), 10u);
@@ -76,17 +76,17 @@ TEST(PackWorkbook, OnlyTextsThatReadBackUnchangedBecomeNumberCells) {
         {"0.00001", false}, {"12345678901234567", false},          {"", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(tools::WorkbookWriter::IsNumberText(c.text), c.number) << '"' << c.text << '"';
+        EXPECT_EQ(WorkbookWriter::IsNumberText(c.text), c.number) << '"' << c.text << '"';
     }
     // The number cells read back as written.
     support::TempFolder folder;
-    tools::SheetSource sheet{"Numbers", {{"text"}}};
+    SheetSource sheet{"Numbers", {{"text"}}, {}, {}};
     for (const Case& c : cases) {
         if (c.text[0] != '\0') {
             sheet.rows.push_back({c.text});
         }
     }
-    tools::WorkbookWriter::Write(folder.Path() + "/numbers.xlsx", {sheet});
+    WorkbookWriter::Write(folder.Path() + "/numbers.xlsx", {sheet});
     ExcelReader reader;
     reader.OpenFile(folder.Path() + "/numbers.xlsx");
     EXPECT_EQ(reader.SheetRead("Numbers"), Expected(sheet));

@@ -1,4 +1,4 @@
-#include "WorkbookWriter.h"
+#include "pack/WorkbookWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,6 @@
 
 #include <xlsxwriter.h>
 
-namespace tools {
 namespace {
 
 // Creation time written into the document properties; a fixed value keeps
@@ -28,11 +27,87 @@ std::size_t DisplayLength(const std::string& text) {
     }));
 }
 
-void WriteSheet(lxw_workbook* workbook, lxw_format* headerFormat, const SheetSource& sheet) {
-    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.c_str());
-    if (worksheet == nullptr) {
-        throw std::runtime_error("Cannot add the sheet " + sheet.name + ".");
+// Excel keeps a drop-down list given inline to this many characters, its
+// items separated by commas; longer lists, and items holding a comma, are
+// kept in a hidden sheet of lists instead.
+constexpr std::size_t kInlineListLength = 255;
+const char* const kListsSheet = "Lists";
+constexpr lxw_row_t kNoteLineHeight = 15;
+constexpr std::size_t kNoteLineLength = 60;
+
+bool FitsInline(const std::vector<std::string>& choices) {
+    std::size_t length = 0;
+    for (const std::string& choice : choices) {
+        if (choice.find(',') != std::string::npos) {
+            return false;
+        }
+        length += choice.size() + 1;
     }
+    return length - 1 <= kInlineListLength;
+}
+
+// The sheet of lists, one column per list that does not fit inline; made on
+// first need, after the sheets that use it.
+class ListsSheet {
+public:
+    explicit ListsSheet(lxw_workbook* workbook) : workbook_(workbook) {}
+
+    // The formula of a range holding `choices`.
+    std::string Add(const std::vector<std::string>& choices) {
+        if (worksheet_ == nullptr) {
+            worksheet_ = workbook_add_worksheet(workbook_, kListsSheet);
+            if (worksheet_ == nullptr) {
+                throw std::runtime_error(std::string("Cannot add the sheet ") + kListsSheet + ".");
+            }
+            worksheet_hide(worksheet_);
+        }
+        for (std::size_t row = 0; row < choices.size(); ++row) {
+            Check(worksheet_write_string(worksheet_, static_cast<lxw_row_t>(row), column_, choices[row].c_str(), nullptr),
+                  std::string("write the sheet ") + kListsSheet);
+        }
+        char range[64];
+        lxw_rowcol_to_range_abs(range, 0, column_, static_cast<lxw_row_t>(choices.size() - 1), column_);
+        ++column_;
+        return std::string("=") + kListsSheet + "!" + range;
+    }
+
+private:
+    lxw_workbook* workbook_;
+    lxw_worksheet* worksheet_ = nullptr;
+    lxw_col_t column_ = 0;
+};
+
+void WriteNote(lxw_worksheet* worksheet, lxw_col_t column, const std::string& note, const std::string& sheet) {
+    lxw_comment_options options = {};
+    options.width = 420;
+    const auto lines = static_cast<lxw_row_t>(note.size() / kNoteLineLength + 1 +
+                                              static_cast<std::size_t>(std::count(note.begin(), note.end(), '\n')));
+    options.height = static_cast<uint16_t>(std::min<lxw_row_t>(600, kNoteLineHeight * lines + 10));
+    Check(worksheet_write_comment_opt(worksheet, 0, column, note.c_str(), &options), "note a header of the sheet " + sheet);
+}
+
+void WriteChoices(lxw_worksheet* worksheet, lxw_col_t column, const std::vector<std::string>& choices,
+                  ListsSheet& lists, const std::string& sheet) {
+    lxw_data_validation validation = {};
+    std::vector<char*> items;
+    std::string formula;
+    if (FitsInline(choices)) {
+        validation.validate = LXW_VALIDATION_TYPE_LIST;
+        for (const std::string& choice : choices) {
+            items.push_back(const_cast<char*>(choice.c_str()));
+        }
+        items.push_back(nullptr);
+        validation.value_list = items.data();
+    } else {
+        validation.validate = LXW_VALIDATION_TYPE_LIST_FORMULA;
+        formula = lists.Add(choices);
+        validation.value_formula = const_cast<char*>(formula.c_str());
+    }
+    Check(worksheet_data_validation_range(worksheet, 1, column, LXW_ROW_MAX - 1, column, &validation),
+          "add a drop-down list to the sheet " + sheet);
+}
+
+void WriteSheet(lxw_worksheet* worksheet, lxw_format* headerFormat, const SheetSource& sheet, ListsSheet& lists) {
     std::vector<std::size_t> widths;
     for (std::size_t row = 0; row < sheet.rows.size(); ++row) {
         const std::vector<std::string>& cells = sheet.rows[row];
@@ -57,6 +132,16 @@ void WriteSheet(lxw_workbook* workbook, lxw_format* headerFormat, const SheetSou
         Check(worksheet_set_column(worksheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
                                    width, nullptr),
               "size a column of the sheet " + sheet.name);
+    }
+    for (std::size_t column = 0; column < sheet.notes.size(); ++column) {
+        if (!sheet.notes[column].empty()) {
+            WriteNote(worksheet, static_cast<lxw_col_t>(column), sheet.notes[column], sheet.name);
+        }
+    }
+    for (std::size_t column = 0; column < sheet.choices.size(); ++column) {
+        if (!sheet.choices[column].empty()) {
+            WriteChoices(worksheet, static_cast<lxw_col_t>(column), sheet.choices[column], lists, sheet.name);
+        }
     }
     worksheet_freeze_panes(worksheet, 1, 0);
     if (!widths.empty() && sheet.rows.size() > 1) {
@@ -114,8 +199,18 @@ void WorkbookWriter::Write(const std::string& path, const std::vector<SheetSourc
         Check(workbook_set_properties(workbook, &properties), "set the workbook properties");
         lxw_format* headerFormat = workbook_add_format(workbook);
         format_set_bold(headerFormat);
+        // Every sheet is added before any is written, so that a sheet of
+        // lists, when one is needed, comes after them.
+        std::vector<lxw_worksheet*> worksheets;
         for (const SheetSource& sheet : sheets) {
-            WriteSheet(workbook, headerFormat, sheet);
+            worksheets.push_back(workbook_add_worksheet(workbook, sheet.name.c_str()));
+            if (worksheets.back() == nullptr) {
+                throw std::runtime_error("Cannot add the sheet " + sheet.name + ".");
+            }
+        }
+        ListsSheet lists(workbook);
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            WriteSheet(worksheets[i], headerFormat, sheets[i], lists);
         }
     } catch (...) {
         workbook_close(workbook);
@@ -124,4 +219,3 @@ void WorkbookWriter::Write(const std::string& path, const std::vector<SheetSourc
     Check(workbook_close(workbook), "write the workbook " + path);
 }
 
-}  // namespace tools

@@ -1,9 +1,8 @@
-#include "SheetSource.h"
+#include "pack/SheetSource.h"
 
 #include <fstream>
 #include <stdexcept>
 
-namespace tools {
 namespace {
 
 std::vector<std::string> SplitCells(const std::string& line) {
@@ -64,4 +63,3 @@ std::size_t SheetSource::ColumnGet(const std::string& header) const {
     throw std::runtime_error("Sheet " + name + " has no column " + header + ".");
 }
 
-}  // namespace tools

@@ -3,14 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "SheetSource.h"
-
-namespace tools {
+#include "pack/SheetSource.h"
 
 /// Writes sheet sources as an XLSX workbook that a spreadsheet program shows
-/// well (bold, frozen and filtered header row, columns sized to their texts)
-/// and from which the converter reads back exactly the source texts. The
-/// same sheets always give the same bytes.
+/// well (bold, frozen and filtered header row, columns sized to their texts,
+/// notes on headers, drop-down lists where a column has fixed values) and
+/// from which the converter reads back exactly the source texts. The same
+/// sheets always give the same bytes.
 class WorkbookWriter {
 public:
     /// Writes `sheets`, in their order, into a workbook at `path`, replacing
@@ -23,4 +22,3 @@ public:
     static bool IsNumberText(const std::string& text);
 };
 
-}  // namespace tools

@@ -1,17 +1,15 @@
-#include "ColumnDocs.h"
+#include "pack/ColumnDocs.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include <rapidjson/document.h>
-#include <rapidjson/istreamwrapper.h>
 #include <rapidjson/pointer.h>
 
-namespace tools {
+#include "protocol/Protocol.h"
 
 const char* const ColumnDocs::kBeginMarker = "<!-- BEGIN generated workbook columns: make docs -->";
 const char* const ColumnDocs::kEndMarker = "<!-- END generated workbook columns -->";
@@ -19,20 +17,6 @@ const char* const ColumnDocs::kEndMarker = "<!-- END generated workbook columns 
 namespace {
 
 using rapidjson::Value;
-
-rapidjson::Document ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        throw std::runtime_error("Cannot read " + path + ".");
-    }
-    rapidjson::IStreamWrapper stream(in);
-    rapidjson::Document document;
-    document.ParseStream(stream);
-    if (document.HasParseError() || !document.IsObject()) {
-        throw std::runtime_error(path + " is not a JSON object.");
-    }
-    return document;
-}
 
 const Value* Find(const Value& value, const char* name) {
     if (!value.IsObject()) {
@@ -266,36 +250,6 @@ void ObjectRules(const Value& object, const rapidjson::Document& root, std::ostr
     out << ".\n";
 }
 
-// One table: the members that one sheet row makes at one level of the
-// document, skipping the members that hold the next level or are no column.
-void Level(const std::string& heading, const rapidjson::Document& root, const std::string& objectPath,
-           const std::vector<std::string>& skipped, std::ostringstream& out) {
-    const Value* object = rapidjson::Pointer(objectPath.c_str()).Get(root);
-    const Value* properties = object != nullptr ? Find(*object, "properties") : nullptr;
-    if (properties == nullptr || !properties->IsObject()) {
-        return;
-    }
-    out << "\n" << heading << "\n\n";
-    out << "| Member | Column | Type | Values | Default | Meaning |\n";
-    out << "|---|---|---|---|---|---|\n";
-    for (const auto& member : properties->GetObject()) {
-        const std::string name = member.name.GetString();
-        if (std::find(skipped.begin(), skipped.end(), name) != skipped.end()) {
-            continue;
-        }
-        const Value& property = member.value;
-        const Value& checked = Checked(property, root);
-        out << "| " << Code(name) << " | " << Cell(ColumnText(name, property)) << " | " << TypeText(property)
-            << " | " << Cell(ValuesText(property, checked, IsRequired(*object, name))) << " | "
-            << Cell(DefaultText(property)) << " | " << Cell(MeaningText(property, checked)) << " |\n";
-    }
-    std::ostringstream rules;
-    ObjectRules(*object, root, rules);
-    if (!rules.str().empty()) {
-        out << "\n" << rules.str();
-    }
-}
-
 std::string OutputText(const std::string& name, const rapidjson::Document& schema) {
     if (name == "virtual") {
         return "Checked, not written: the tag engine document carries these signals.";
@@ -330,44 +284,6 @@ bool IsPooler(const rapidjson::Document& schema) {
     return protocol != nullptr && Find(*protocol, "rules") != nullptr;
 }
 
-void Protocol(const std::string& names, const std::string& name, int kind, const std::string& file,
-              const std::string& schemasFolder, std::ostringstream& out) {
-    const rapidjson::Document schema = ReadJson(schemasFolder + "/" + file);
-    out << "\n### " << names << "\n\n";
-    out << StringOf(schema, "description") << " Schema " << Code(file) << ". ";
-    const std::string links = "/properties/links/items";
-    const std::string devices = links + "/properties/devices/items";
-    if (name == "pooler combine") {
-        out << "Not named in the workbook: every pooler protocol's links are copied into this document. "
-            << OutputText(name, schema) << "\n";
-        return;
-    }
-    if (kind == 1) {
-        out << (IsPooler(schema) ? "Merged into the `pooler combine` document." : OutputText(name, schema)) << "\n";
-        Level("Devices sheet, the link (one per distinct `channel_name`; the first device row of a link sets it):",
-              schema, links, {"devices"}, out);
-        Level("Devices sheet, the device:", schema, devices, {"jobs", "signals"}, out);
-        const std::string jobs = devices + "/properties/jobs/items";
-        Level("Signals sheet, the job (one per distinct `job_todo` of a device; the first signal row of a job sets it):",
-              schema, jobs, {"tags"}, out);
-        Level("Signals sheet, the tag (one per signal row with a `tag_job_todo`):", schema,
-              jobs + "/properties/tags/items", {}, out);
-        Level("Signals sheet, the signal (one per signal row):", schema, devices + "/properties/signals/items", {}, out);
-        return;
-    }
-    out << OutputText(name, schema) << "\n";
-    if (kind == 2) {
-        Level("Signals sheet, the entry (one per signal row whose `log` column, or else `log_size`, is the log's number):",
-              schema, "/properties/signals/items", {}, out);
-        return;
-    }
-    Level("Devices sheet, the device:", schema, "/properties/devices/items", {"signals"}, out);
-    Level(name == "data export"
-              ? "DataExport sheet, the entry (one per row; its `device_alias` names the export device):"
-              : "Signals sheet, the signal (one per signal row of the device):",
-          schema, "/properties/devices/items/properties/signals/items", {}, out);
-}
-
 std::string::size_type MarkerEnd(const std::string& document, const char* marker) {
     const std::string::size_type at = document.find(marker);
     if (at == std::string::npos) {
@@ -376,38 +292,120 @@ std::string::size_type MarkerEnd(const std::string& document, const char* marker
     return at;
 }
 
+// The columns a member reads: its own and its alias, or the references of
+// its rules; the references of a composed default are read when neither
+// column gives a value.
+std::vector<std::string> ColumnsRead(const std::string& name, const Value& property) {
+    std::vector<std::string> columns;
+    const Value* rules = Find(property, "rules");
+    if (rules == nullptr) {
+        columns.push_back(name);
+        const std::string alias = StringOf(property, "alias");
+        if (!alias.empty()) {
+            columns.push_back(alias);
+        }
+    }
+    const Value* defaultValue = Find(property, "default");
+    for (const Value* list : {rules, defaultValue}) {
+        if (list == nullptr || !list->IsArray()) {
+            continue;
+        }
+        for (const Value& item : list->GetArray()) {
+            if (item.IsString() && item.GetString()[0] == '#' &&
+                std::find(columns.begin(), columns.end(), item.GetString() + 1) == columns.end()) {
+                columns.push_back(item.GetString() + 1);
+            }
+        }
+    }
+    return columns;
+}
+
+std::vector<std::string> Choices(const Value& property, const Value& checked) {
+    std::vector<std::string> choices;
+    const Value* values = Find(checked, "enum");
+    if (values == nullptr || !values->IsArray() || Find(property, "rules") != nullptr) {
+        return choices;
+    }
+    for (const Value& item : values->GetArray()) {
+        choices.push_back(Scalar(item));
+    }
+    return choices;
+}
+
 }  // namespace
 
-std::string ColumnDocs::Generate(const std::string& schemasFolder) {
-    const rapidjson::Document device = ReadJson(schemasFolder + "/Device_schema.json");
-    std::ostringstream out;
-    out << "Column headers are matched without letter case and blanks (`Device_Alias` reads as `device_alias`).\n";
-    Level("Devices sheet, every row (checked before the row reaches its protocol):", device, "", {"paths", "row"}, out);
-    const Value* registry = rapidjson::Pointer("/properties/paths").Get(device);
-    if (registry == nullptr || !registry->IsObject()) {
-        throw std::runtime_error("Device_schema.json has no protocol registry.");
-    }
+ColumnDocs::ColumnDocs(const std::string& schemasFolder) {
+    const SchemaPack pack(schemasFolder);
+    out_ << "Column headers are matched without letter case and blanks (`Device_Alias` reads as `device_alias`).\n";
+    LevelTell("", SchemaPack::RowLevel(), pack.DeviceSchema());
     // Names that share one schema file are told once.
-    std::vector<std::string> files;
-    std::map<std::string, std::vector<std::string>> names;
-    std::map<std::string, int> kinds;
-    for (const auto& entry : registry->GetObject()) {
-        const std::string file = StringOf(entry.value, "path");
-        const Value* kind = Find(entry.value, "type");
-        if (names[file].empty()) {
-            files.push_back(file);
-            kinds[file] = kind != nullptr && kind->IsInt() ? kind->GetInt() : -1;
+    std::vector<const PackProtocol*> firsts;
+    std::map<std::string, std::string> names;
+    for (const PackProtocol& protocol : pack.Protocols()) {
+        std::string& title = names[protocol.file];
+        if (title.empty()) {
+            firsts.push_back(&protocol);
         }
-        names[file].push_back(entry.name.GetString());
+        title += (title.empty() ? "" : ", ") + Code(protocol.name);
     }
-    for (const std::string& file : files) {
-        std::string title;
-        for (const std::string& name : names[file]) {
-            title += (title.empty() ? "" : ", ") + Code(name);
+    for (const PackProtocol* protocol : firsts) {
+        ProtocolTell(names[protocol->file], *protocol, pack);
+    }
+    markdown_ = out_.str();
+}
+
+const std::string& ColumnDocs::Markdown() const { return markdown_; }
+
+const std::vector<ColumnFeed>& ColumnDocs::Feeds() const { return feeds_; }
+
+std::string ColumnDocs::Generate(const std::string& schemasFolder) { return ColumnDocs(schemasFolder).Markdown(); }
+
+void ColumnDocs::ProtocolTell(const std::string& names, const PackProtocol& protocol, const SchemaPack& pack) {
+    const rapidjson::Document schema = Protocol::JSONRead(pack.PathOf(protocol.file));
+    out_ << "\n### " << names << "\n\n";
+    out_ << StringOf(schema, "description") << " Schema " << Code(protocol.file) << ". ";
+    if (protocol.name == "pooler combine") {
+        out_ << "Not named in the workbook: every pooler protocol's links are copied into this document. ";
+    }
+    out_ << (protocol.kind == 1 && IsPooler(schema) ? "Merged into the `pooler combine` document."
+                                                    : OutputText(protocol.name, schema))
+         << "\n";
+    for (const PackLevel& level : SchemaPack::Levels(protocol)) {
+        LevelTell(names, level, schema);
+    }
+}
+
+// One table: the members that one sheet row makes at one level of the
+// document, skipping the members that hold the next level or are no column.
+void ColumnDocs::LevelTell(const std::string& names, const PackLevel& level, const rapidjson::Document& root) {
+    const Value* object = rapidjson::Pointer(level.path.c_str()).Get(root);
+    const Value* properties = object != nullptr ? Find(*object, "properties") : nullptr;
+    if (properties == nullptr || !properties->IsObject()) {
+        return;
+    }
+    out_ << "\n" << level.heading << "\n\n";
+    out_ << "| Member | Column | Type | Values | Default | Meaning |\n";
+    out_ << "|---|---|---|---|---|---|\n";
+    for (const auto& member : properties->GetObject()) {
+        const std::string name = member.name.GetString();
+        if (std::find(level.skipped.begin(), level.skipped.end(), name) != level.skipped.end()) {
+            continue;
         }
-        Protocol(title, names[file].front(), kinds[file], file, schemasFolder, out);
+        const Value& property = member.value;
+        const Value& checked = Checked(property, root);
+        ColumnFeed feed{names, level, name, StringOf(property, "alias"), ColumnText(name, property),
+                        TypeText(property), ValuesText(property, checked, IsRequired(*object, name)),
+                        DefaultText(property), MeaningText(property, checked), ColumnsRead(name, property),
+                        Choices(property, checked)};
+        out_ << "| " << Code(name) << " | " << Cell(feed.column) << " | " << feed.type << " | " << Cell(feed.values)
+             << " | " << Cell(feed.defaultText) << " | " << Cell(feed.meaning) << " |\n";
+        feeds_.push_back(std::move(feed));
     }
-    return out.str();
+    std::ostringstream rules;
+    ObjectRules(*object, root, rules);
+    if (!rules.str().empty()) {
+        out_ << "\n" << rules.str();
+    }
 }
 
 std::string ColumnDocs::Extract(const std::string& document) {
@@ -428,4 +426,3 @@ std::string ColumnDocs::Splice(const std::string& document, const std::string& s
     return document.substr(0, begin) + section + document.substr(end);
 }
 
-}  // namespace tools
