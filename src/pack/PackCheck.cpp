@@ -10,7 +10,7 @@
 #include <rapidjson/writer.h>
 
 #include "pack/ProgramColumns.h"
-#include "pack/SchemaKeywords.h"
+#include "pack/KnownKeywords.h"
 #include "protocol/Protocol.h"
 #include "validation/SchemaCompiler.h"
 
@@ -157,8 +157,8 @@ void PackCheck::KeywordsCheck(const std::string& file, const Value& schema, cons
     for (const auto& member : schema.GetObject()) {
         const char* name = member.name.GetString();
         const std::string place = pointer + Token(name);
-        if (!SchemaKeywords::IsKnown(name)) {
-            Add(file, place, "unknown keyword " + Quoted(name) + NearestText(SchemaKeywords::Nearest(name)));
+        if (!KnownKeywords::IsKnown(name)) {
+            Add(file, place, "unknown keyword " + Quoted(name) + NearestText(KnownKeywords::Nearest(name)));
             continue;
         }
         const Value& value = member.value;
@@ -189,7 +189,7 @@ void PackCheck::EntryCheck(const std::string& name, const Value& entry) {
         if (word != "type" && word != "path") {
             Add(SchemaPack::kDeviceSchemaFile, place + Token(word),
                 "unknown member " + Quoted(word) + " of a registry entry" +
-                    NearestText(SchemaKeywords::Nearest(word, kEntryMembers)));
+                    NearestText(KnownKeywords::Nearest(word, kEntryMembers)));
         }
     }
     const auto kind = entry.FindMember("type");
@@ -279,5 +279,5 @@ void PackCheck::ReferenceCheck(const std::string& file, const std::string& point
     }
     Add(file, pointer,
         std::string(what) + " " + Quoted(column) + " names no column of the " + sheet + " sheet" +
-            NearestText(SchemaKeywords::Nearest(column, {columns.begin(), columns.end()})));
+            NearestText(KnownKeywords::Nearest(column, {columns.begin(), columns.end()})));
 }

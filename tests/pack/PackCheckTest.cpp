@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PackFixture.h"
-#include "pack/SchemaKeywords.h"
+#include "pack/KnownKeywords.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -99,12 +99,12 @@ TEST(PackCheck, NearestKeywordIsTheFewestEditsAway) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        EXPECT_FALSE(SchemaKeywords::IsKnown(c.word));
-        EXPECT_EQ(SchemaKeywords::Nearest(c.word), c.nearest);
-        EXPECT_EQ(SchemaKeywords::Distance(c.word, c.nearest), c.distance);
+        EXPECT_FALSE(KnownKeywords::IsKnown(c.word));
+        EXPECT_EQ(KnownKeywords::Nearest(c.word), c.nearest);
+        EXPECT_EQ(KnownKeywords::Distance(c.word, c.nearest), c.distance);
     }
-    EXPECT_EQ(SchemaKeywords::Distance("", "abc"), 3u);
-    EXPECT_EQ(SchemaKeywords::Distance("kitten", "sitting"), 3u);
+    EXPECT_EQ(KnownKeywords::Distance("", "abc"), 3u);
+    EXPECT_EQ(KnownKeywords::Distance("kitten", "sitting"), 3u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "pack/SchemaKeywords.h"
+#include "pack/KnownKeywords.h"
 
 #include <algorithm>
 #include <iterator>
@@ -29,13 +29,13 @@ const char* const kKeywords[] = {
 
 }  // namespace
 
-bool SchemaKeywords::IsKnown(const std::string& word) {
+bool KnownKeywords::IsKnown(const std::string& word) {
     return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
 }
 
-std::string SchemaKeywords::Nearest(const std::string& word) { return Nearest(word, All()); }
+std::string KnownKeywords::Nearest(const std::string& word) { return Nearest(word, All()); }
 
-std::string SchemaKeywords::Nearest(const std::string& word, const std::vector<std::string>& candidates) {
+std::string KnownKeywords::Nearest(const std::string& word, const std::vector<std::string>& candidates) {
     std::string nearest;
     std::size_t best = std::numeric_limits<std::size_t>::max();
     for (const std::string& candidate : candidates) {
@@ -50,7 +50,7 @@ std::string SchemaKeywords::Nearest(const std::string& word, const std::vector<s
 
 // Optimal string alignment: Levenshtein's three edits plus the swap of two
 // neighbouring characters, the commonest slip of typing ("requried").
-std::size_t SchemaKeywords::Distance(const std::string& from, const std::string& to) {
+std::size_t KnownKeywords::Distance(const std::string& from, const std::string& to) {
     const std::size_t rows = from.size() + 1;
     const std::size_t columns = to.size() + 1;
     std::vector<std::size_t> d(rows * columns);
@@ -74,4 +74,4 @@ std::size_t SchemaKeywords::Distance(const std::string& from, const std::string&
     return d[rows * columns - 1];
 }
 
-std::vector<std::string> SchemaKeywords::All() { return {std::begin(kKeywords), std::end(kKeywords)}; }
+std::vector<std::string> KnownKeywords::All() { return {std::begin(kKeywords), std::end(kKeywords)}; }

@@ -7,7 +7,7 @@
 /// The keywords a schema of the pack may hold: JSON Schema draft 4, the
 /// keyword modular, and the annotations that the program reads to build
 /// documents, place their files and word its messages.
-class SchemaKeywords {
+class KnownKeywords {
 public:
     /// Whether `word` is a known keyword.
     static bool IsKnown(const std::string& word);
