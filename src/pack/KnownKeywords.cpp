@@ -4,33 +4,44 @@
 #include <iterator>
 #include <limits>
 
+#include "validation/SchemaKeywords.h"
+
 namespace {
 
-// One table of every keyword; a new keyword of the schema engine or a new
-// annotation read by the program is added to its group here.
-const char* const kKeywords[] = {
-    // JSON Schema draft 4: core and validation
+// JSON Schema draft 4, core and validation.
+const char* const kDraft4[] = {
     "$schema", "id", "$ref", "title", "description", "default", "definitions", "format",
     "multipleOf", "maximum", "exclusiveMaximum", "minimum", "exclusiveMinimum",
     "maxLength", "minLength", "pattern",
     "additionalItems", "items", "maxItems", "minItems", "uniqueItems",
     "maxProperties", "minProperties", "required", "additionalProperties", "properties", "patternProperties",
     "dependencies", "enum", "type", "allOf", "anyOf", "oneOf", "not",
-    // Validation keyword of our own: the integer divides the given number
-    "modular",
-    // Building a member from a row ("type" and "default" above take part too)
-    "rules", "alias", "toupper",
-    // Where and how a document is written
-    "output_folder", "output_format", "device_partition",
-    // Messages
-    "pattern_examples", "pattern_description", "description_enum", "modular_description",
-    "multiple_oneOf_description", "priority",
 };
+
+// The annotations that build the documents and place their files ("type"
+// and "default" above take part too); the schema engine's own keywords and
+// the message annotations are listed beside the engine (kOwnKeywords).
+const char* const kBuilding[] = {
+    "rules", "alias", "toupper",
+    "output_folder", "output_format", "device_partition",
+};
+
+const std::vector<std::string>& Table() {
+    static const std::vector<std::string> table = [] {
+        std::vector<std::string> words(std::begin(kDraft4), std::end(kDraft4));
+        for (const OwnKeyword& keyword : kOwnKeywords) {
+            words.emplace_back(keyword.name);
+        }
+        words.insert(words.end(), std::begin(kBuilding), std::end(kBuilding));
+        return words;
+    }();
+    return table;
+}
 
 }  // namespace
 
 bool KnownKeywords::IsKnown(const std::string& word) {
-    return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
+    return std::find(Table().begin(), Table().end(), word) != Table().end();
 }
 
 std::string KnownKeywords::Nearest(const std::string& word) { return Nearest(word, All()); }
@@ -74,4 +85,4 @@ std::size_t KnownKeywords::Distance(const std::string& from, const std::string& 
     return d[rows * columns - 1];
 }
 
-std::vector<std::string> KnownKeywords::All() { return {std::begin(kKeywords), std::end(kKeywords)}; }
+const std::vector<std::string>& KnownKeywords::All() { return Table(); }

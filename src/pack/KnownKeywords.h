@@ -5,8 +5,9 @@
 #include <vector>
 
 /// The keywords a schema of the pack may hold: JSON Schema draft 4, the
-/// keyword modular, and the annotations that the program reads to build
-/// documents, place their files and word its messages.
+/// schema engine's own keywords and message annotations, and the
+/// annotations that the program reads to build documents and place their
+/// files.
 class KnownKeywords {
 public:
     /// Whether `word` is a known keyword.
@@ -21,5 +22,5 @@ public:
     /// turn `from` into `to`.
     static std::size_t Distance(const std::string& from, const std::string& to);
     /// Every known keyword, in table order.
-    static std::vector<std::string> All();
+    static const std::vector<std::string>& All();
 };

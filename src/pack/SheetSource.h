@@ -9,10 +9,10 @@ struct SheetSource {
     std::string name;
     std::vector<std::vector<std::string>> rows;
     /// Per column: a note shown on its header cell; empty or missing for none.
-    std::vector<std::string> notes;
+    std::vector<std::string> notes = {};
     /// Per column: the only values its cells take, offered as a drop-down
     /// list; empty or missing for any value.
-    std::vector<std::vector<std::string>> choices;
+    std::vector<std::vector<std::string>> choices = {};
 
     /// Reads a sheet source file: one row per line, cells separated by tabs,
     /// no quoting; the sheet is named after the file name without its

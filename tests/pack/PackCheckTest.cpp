@@ -96,6 +96,7 @@ TEST(PackCheck, NearestKeywordIsTheFewestEditsAway) {
         {"pattern_example", "pattern_examples", 1},
         {"Rules", "rules", 1},
         {"device_partitions", "device_partition", 1},
+        {"unique_member", "unique_members", 1},  // the schema engine's own keywords count too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);

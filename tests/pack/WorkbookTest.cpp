@@ -80,7 +80,7 @@ TEST(PackWorkbook, OnlyTextsThatReadBackUnchangedBecomeNumberCells) {
     }
     // The number cells read back as written.
     support::TempFolder folder;
-    SheetSource sheet{"Numbers", {{"text"}}, {}, {}};
+    SheetSource sheet{"Numbers", {{"text"}}};
     for (const Case& c : cases) {
         if (c.text[0] != '\0') {
             sheet.rows.push_back({c.text});
