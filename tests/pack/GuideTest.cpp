@@ -169,7 +169,7 @@ TEST(PackGuide, MathExpressionsAreBuiltFromTheScalingColumns) {
 
 TEST(PackGuide, FormulasShownAreFormulasOfTheExamplePlant) {
     std::vector<std::string> formulas;
-    for (const tools::SheetSource& sheet : pack::ExampleSheets()) {
+    for (const SheetSource& sheet : pack::ExampleSheets()) {
         if (sheet.name == "Signals") {
             const std::size_t column = sheet.ColumnGet("math_expression");
             for (const std::vector<std::string>& row : sheet.rows) {

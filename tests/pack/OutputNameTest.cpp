@@ -50,9 +50,9 @@ std::vector<std::string> DeviceAliases(const std::string& path) {
 }
 
 TEST(PackOutputNames, EveryOutstationAddressGetsAFileOfItsOwn) {
-    std::vector<tools::SheetSource> sheets = pack::ExampleSheets();
-    tools::SheetSource& devices = sheets[0];
-    tools::SheetSource& signals = sheets[1];
+    std::vector<SheetSource> sheets = pack::ExampleSheets();
+    SheetSource& devices = sheets[0];
+    SheetSource& signals = sheets[1];
     const auto outstation = std::find_if(devices.rows.begin(), devices.rows.end(), [&](const auto& row) {
         return row.at(devices.ColumnGet("device_alias")) == "dcc_dnp3";
     });
