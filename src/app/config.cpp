@@ -159,7 +159,8 @@ bool Config::FlagGiven(const std::string& name) {
 }
 
 std::vector<std::string> Config::OptionSpellingsGet() {
-    const po::options_description options = OptionsDescribe();
+    po::options_description options = OptionsDescribe();
+    options.add(HiddenOptionsDescribe());
     std::vector<std::string> spellings;
     for (const auto& option : options.options()) {
         const std::string shortForm = option->canonical_display_name(po::command_line_style::allow_dash_for_short);

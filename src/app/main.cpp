@@ -104,12 +104,12 @@ int Run(int argc, char** argv) {
     if (!Config::Handle(argc, argv)) {
         return 1;
     }
+    const int timeLevel = Config::Get<int>("time");
+    const unsigned long overallStart = ClockRead();
     const SchemasFolder schemas(Config::Get<std::string>("schemas"), Config::FlagGiven("schemas"));
     if (Config::FlagEnabled("check-schemas") || Config::FlagEnabled("template")) {
         return PackActionsRun(schemas);
     }
-    const int timeLevel = Config::Get<int>("time");
-    const unsigned long overallStart = ClockRead();
     std::string schemasFolder = schemas.PathGet() + "/";
     std::string outputFolder = Config::Get<std::string>("output") + "/";
     const std::string input = Config::Get<std::string>("input");

@@ -96,6 +96,7 @@ TEST(OptionDocsTest, TheCompletionOffersEveryOptionAndEachOptionsValues) {
         {"--in", {"--input"}},
         {"-i ''", {"plant.xlsx", "OLD.XLSX", "pack"}},
         {"--input p", {"plant.xlsx", "pack"}},
+        {"--template ''", {"plant.xlsx", "OLD.XLSX", "pack"}},
         {"-o ''", {"pack"}},
         {"-t 0 --schemas ''", {"pack"}},
         {"-t ''", {"0", "1", "2"}},
