@@ -1,6 +1,7 @@
 #include "pack/WorkbookTemplate.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -146,5 +147,9 @@ void WorkbookTemplate::Write(const std::string& schemasFolder, const std::string
     if (!in) {
         throw std::runtime_error("Failed to write file - " + path + ".");
     }
-    file.Commit();
+    file.Complete();
+    if (std::rename(file.TemporaryPathGet().c_str(), file.TargetPathGet().c_str()) != 0) {
+        throw std::runtime_error("Failed to write file - " + path + ".");
+    }
+    file.Release();
 }
