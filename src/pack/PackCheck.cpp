@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 #include <boost/filesystem.hpp>
@@ -13,6 +14,7 @@
 #include "pack/KnownKeywords.h"
 #include "protocol/Protocol.h"
 #include "validation/SchemaCompiler.h"
+#include "validation/SchemaPlaces.h"
 
 namespace {
 
@@ -20,11 +22,6 @@ using rapidjson::Value;
 
 // Deeper schemas fail to compile; the walk stops there too.
 constexpr int kMaxDepth = 1000;
-
-// The keywords whose values are schemas, by the shape that holds them.
-const char* const kSchemaMaps[] = {"properties", "patternProperties", "definitions", "dependencies"};
-const char* const kSchemaValues[] = {"additionalItems", "additionalProperties", "not", "items"};
-const char* const kSchemaLists[] = {"items", "allOf", "anyOf", "oneOf"};
 
 const std::vector<std::string> kEntryMembers = {"type", "path"};
 
@@ -37,13 +34,9 @@ std::string Token(const std::string& name) {
     return "/" + token;
 }
 
-bool NameIn(const char* name, const char* const (&names)[4]) {
-    for (const char* candidate : names) {
-        if (std::string(name) == candidate) {
-            return true;
-        }
-    }
-    return false;
+template <std::size_t N>
+bool NameIn(const char* name, const char* const (&names)[N]) {
+    return std::any_of(std::begin(names), std::end(names), [name](const char* c) { return std::string(name) == c; });
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -162,15 +155,15 @@ void PackCheck::KeywordsCheck(const std::string& file, const Value& schema, cons
             continue;
         }
         const Value& value = member.value;
-        if (NameIn(name, kSchemaMaps) && value.IsObject()) {
+        if (NameIn(name, SchemaPlaces::kMaps) && value.IsObject()) {
             for (const auto& entry : value.GetObject()) {
                 KeywordsCheck(file, entry.value, place + Token(entry.name.GetString()), skipped, depth + 1);
             }
         }
-        if (NameIn(name, kSchemaValues)) {
+        if (NameIn(name, SchemaPlaces::kValues)) {
             KeywordsCheck(file, value, place, skipped, depth + 1);
         }
-        if (NameIn(name, kSchemaLists) && value.IsArray()) {
+        if (NameIn(name, SchemaPlaces::kLists) && value.IsArray()) {
             for (rapidjson::SizeType i = 0; i < value.Size(); ++i) {
                 KeywordsCheck(file, value[i], place + "/" + std::to_string(i), skipped, depth + 1);
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "validation/SchemaPlaces.h"
 #include "validation/SchemaPointer.h"
 #include "validation/SchemaUri.h"
 #include "validation/SchemaValueHash.h"
@@ -50,10 +51,6 @@ unsigned TypeBit(const rapidjson::Value& name) {
     return 0;
 }
 
-// The keywords whose values are schemas, for the search of "id" scopes.
-const char* const kSchemaMaps[] = {"properties", "patternProperties", "definitions", "dependencies"};
-const char* const kSchemaValues[] = {"additionalItems", "additionalProperties", "not", "items"};
-const char* const kSchemaLists[] = {"items", "allOf", "anyOf", "oneOf"};
 
 bool ParseIndex(const std::string& token, rapidjson::SizeType size, rapidjson::SizeType& index) {
     if (token.empty() || token.size() > 10 || (token.size() > 1 && token[0] == '0') ||
@@ -122,7 +119,7 @@ void SchemaCompiler::CollectIds() {
             const std::string document = SchemaUri::SplitFragment(place.base, fragment);
             ids_.emplace(fragment.empty() ? document : place.base, place);
         }
-        for (const char* keyword : kSchemaMaps) {
+        for (const char* keyword : SchemaPlaces::kMaps) {
             const rapidjson::Value* map = Member(schema, keyword);
             if (map != nullptr && map->IsObject()) {
                 for (const auto& member : map->GetObject()) {
@@ -130,13 +127,13 @@ void SchemaCompiler::CollectIds() {
                 }
             }
         }
-        for (const char* keyword : kSchemaValues) {
+        for (const char* keyword : SchemaPlaces::kValues) {
             const rapidjson::Value* value = Member(schema, keyword);
             if (value != nullptr && value->IsObject()) {
                 todo.push_back(Child(place, *value, keyword));
             }
         }
-        for (const char* keyword : kSchemaLists) {
+        for (const char* keyword : SchemaPlaces::kLists) {
             const rapidjson::Value* list = Member(schema, keyword);
             if (list != nullptr && list->IsArray()) {
                 for (rapidjson::SizeType i = 0; i < list->Size(); ++i) {

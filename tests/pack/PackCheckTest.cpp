@@ -46,6 +46,12 @@ TEST(PackCheck, FindsEachPlantedFaultAtItsPlace) {
          "schemas/Device_schema.json: /requried: unknown keyword \"requried\"; did you mean \"required\"?"},
         {"misspelt keyword deep in a level", "iec-60870-5-104-slave.json", "\"minimum\"", "\"minimun\"",
          "unknown keyword \"minimun\"; did you mean \"minimum\"?"},
+        {"misspelt keyword in a definition", "dnp3-slave.json", "\"title\": \"Binary input\"",
+         "\"titel\": \"Binary input\"",
+         "schemas/dnp3-slave.json: /definitions/group_1/titel: unknown keyword \"titel\"; did you mean \"title\"?"},
+        {"misspelt keyword in a branch", "dnp3-slave.json", "{\"$ref\": \"#/definitions/group_1\"}",
+         "{\"$ref\": \"#/definitions/group_1\", \"priorty\": 1}",
+         "/oneOf/0/priorty: unknown keyword \"priorty\"; did you mean \"priority\"?"},
         {"rule naming no column", "modbus-tcp-master.json", "\"#port\"", "\"#prot\"",
          "schemas/modbus-tcp-master.json: /properties/links/items/properties/channel_name/rules/2: reference "
          "\"prot\" names no column of the Devices sheet; did you mean \"port\"?"},
