@@ -18,7 +18,7 @@ struct OwnKeyword {
 
 /// The keywords and message annotations of our own that the schema engine and
 /// the messages read; everything else a schema holds beyond draft 4 is unknown.
-inline constexpr std::array<OwnKeyword, 13> kOwnKeywords = {{
+inline constexpr std::array<OwnKeyword, 12> kOwnKeywords = {{
     {"modular", OwnKeywordKind::kCheck},
     {"unique_members", OwnKeywordKind::kCheck},
     {"member_relations", OwnKeywordKind::kCheck},
@@ -31,5 +31,4 @@ inline constexpr std::array<OwnKeyword, 13> kOwnKeywords = {{
     {"modular_description", OwnKeywordKind::kAnnotation},
     {"multiple_oneOf_description", OwnKeywordKind::kAnnotation},
     {"unique_description", OwnKeywordKind::kAnnotation},
-    {"modbus_tag_description", OwnKeywordKind::kAnnotation},
 }};

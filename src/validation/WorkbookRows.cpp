@@ -31,6 +31,9 @@ void WorkbookRows::SignalKeep(const RowMap& row) {
 
 const std::string* WorkbookRows::SignalCell(std::string_view device, std::string_view signal,
                                             const std::string& column) const {
+    if (kept_.empty()) {
+        return nullptr;
+    }
     const auto found = kept_.find(std::make_pair(std::string(device), std::string(signal)));
     return found == kept_.end() ? nullptr : CellFind(found->second, column);
 }

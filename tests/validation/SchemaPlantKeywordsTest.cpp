@@ -2,6 +2,7 @@
 // and modbus_tag. Their verdicts, their reports and their place in the order
 // of checks.
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "SchemaFixture.h"
+#include "validation/SchemaKeywords.h"
 
 namespace {
 
@@ -206,6 +208,19 @@ TEST(PlantKeywordBitSelect, LiesInsideTheValuesWidth) {
 TEST(PlantKeywordBitSelect, ColumnsTheSchemaReadsBesideTheDocument) {
     EXPECT_EQ(SchemaRowColumns(SchemaJson(kTagSchema)), std::vector<std::string>{"bit_select"});
     EXPECT_TRUE(SchemaRowColumns(SchemaJson(kIoa)).empty());
+}
+
+// The table of our own keywords is what a schema check reads to tell a known
+// keyword from a misspelt one: every error kind of our own must be in it.
+TEST(OwnKeywords, EveryErrorKindOfOurOwnIsATableCheck) {
+    for (const ValidateErrorCode code : {ValidateErrorCode::kModular, ValidateErrorCode::kUniqueMembers,
+                                         ValidateErrorCode::kMemberRelations, ValidateErrorCode::kModbusTag}) {
+        const std::string_view keyword = ValidateErrorKeyword(static_cast<int>(code));
+        const auto found = std::find_if(kOwnKeywords.begin(), kOwnKeywords.end(),
+                                        [&](const OwnKeyword& own) { return own.name == keyword; });
+        ASSERT_NE(found, kOwnKeywords.end()) << keyword;
+        EXPECT_EQ(found->kind, OwnKeywordKind::kCheck) << keyword;
+    }
 }
 
 }  // namespace
