@@ -13,6 +13,7 @@
 #include "protocol/Factory.h"
 #include "protocol/Protocol.h"
 #include "validation/ListeningDevices.h"
+#include "tagengine/SignalCellCheck.h"
 
 namespace {
 
@@ -182,10 +183,10 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
 
     const auto known = protocol_by_name_.find(protocolName);
     if (known == protocol_by_name_.end()) {
-        ProtocolCreate(protocolName, alias, row);
+        ProtocolCreate(protocolName, alias, row, rowNumber);
     } else {
         try {
-            known->second->DeviceAdd(row);
+            known->second->DeviceAdd(row, rowNumber);
         } catch (const std::runtime_error& error) {
             std::cout << error.what() << std::endl;
             throw std::runtime_error("Failed to add device - " + alias + ".");
@@ -194,7 +195,8 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
     uci_.DeviceAdd(row, rowNumber);
 }
 
-void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row) {
+void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row,
+                                 int rowNumber) {
     const int kind = GetProtocolType(protocolName);
     const std::string registryPath = GetProtocolPath(protocolName);
     const std::string schemaPath = schemas_path_ + registryPath;
@@ -210,7 +212,7 @@ void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::str
         throw std::runtime_error("Error in schema - " + schemaPath + ".");
     }
     try {
-        protocol->DeviceAdd(row);
+        protocol->DeviceAdd(row, rowNumber);
     } catch (const std::runtime_error& error) {
         std::cout << "Failed to add device " << alias << "." << error.what() << std::endl;
         throw std::runtime_error("Failed to add device - " + alias + ".");
@@ -230,7 +232,7 @@ void ProtocolHub::AssignSignals() {
         return;
     }
     std::cout << "Found " << rows.size() << " signals." << std::endl;
-    Validator::CheckSignalCorrectness(rows, device_signal_aliases_);
+    SignalCellCheck::RowsCheck(rows, Validator::CheckSignalCorrectness(rows, device_signal_aliases_));
 
     const auto holders = AliasIndexBuild();
     const std::vector<Protocol*> none;
@@ -255,7 +257,7 @@ void ProtocolHub::AssignSignals() {
                 throw std::runtime_error("Error in schema - " + protocol->SchemaPathGet() + ".");
             }
         }
-        tag_engine_.SignalAdd(row);
+        tag_engine_.SignalAdd(row, entry.first);
         LogAdd(entry);
         uci_.SignalAdd(std::move(row), entry.first);  // the last receiver: the row is not read again
     }
@@ -362,7 +364,28 @@ void ProtocolHub::RunValidation() {
             throw std::runtime_error(failed);
         }
     }
+    TagEngineValidate();
     std::cout << "All validations passed successfully." << std::endl;
+}
+
+// A pack checks the tag engine document when its registry names a schema for it.
+void ProtocolHub::TagEngineValidate() {
+    const std::string registryPath = GetProtocolPath("tag engine");
+    if (registryPath.empty()) {
+        return;
+    }
+    const std::string schemaFile = schemas_path_ + registryPath;
+    rapidjson::Document schema;
+    try {
+        schema = Protocol::JSONRead(schemaFile);
+    } catch (const std::runtime_error& error) {
+        std::cout << error.what() << std::endl;
+        throw std::runtime_error("Error in schema - " + schemaFile + ".");
+    }
+    if (!Validator::DocumentValidateBySchema(tag_engine_.DeviceReferenceGet(), schema,
+                                             [this] { return tag_engine_.NamedDocumentGet(); })) {
+        throw std::runtime_error("Json validation failed. Terminating...");
+    }
 }
 
 void ProtocolHub::CombinePoolerProtocols() {

@@ -55,7 +55,9 @@ public:
     void AssignDataExport();
     /// Validates every protocol document against its schema, then the devices
     /// that accept connections across documents (when the device schema
-    /// declares them); throws at the first failure, after its messages.
+    /// declares them), then the tag engine document against the registry's
+    /// "tag engine" schema when there is one; throws at the first failure,
+    /// after its messages.
     void RunValidation();
     /// Merges the devices of all pooler protocols into one "pooler combine" document.
     void CombinePoolerProtocols();
@@ -77,10 +79,11 @@ private:
 
     const rapidjson::Value* RegistryEntryGet(const std::string& name) const;
     void DeviceAssign(RowMap& row, int rowNumber);
-    void ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row);
+    void ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row, int rowNumber);
     std::unordered_map<std::string, std::vector<Protocol*>> AliasIndexBuild() const;
     void LogAdd(std::pair<const int, RowMap>& entry);
     void RowColumnsKeep();
+    void TagEngineValidate();
     void DocumentAdd(const rapidjson::Value& document, const std::string& path);
 
     std::string schemas_path_;

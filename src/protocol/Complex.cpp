@@ -75,6 +75,10 @@ void Complex::CheckMainPaths() {
 }
 
 void Complex::DeviceAdd(RowMap& row) {
+    DeviceAdd(row, 0);
+}
+
+void Complex::DeviceAdd(RowMap& row, std::int32_t rowNumber) {
     Allocator& allocator = device_reference_.GetAllocator();
     link_index_ = 0;
     device_index_ = 0;
@@ -82,7 +86,8 @@ void Complex::DeviceAdd(RowMap& row) {
     SetWorkingPath(0);
     rapidjson::Value link;
     CreateObject(link, allocator, working_path_, row);
-    if (const rapidjson::Value* channel = MemberFind(link, "channel_name")) {
+    const rapidjson::Value* channel = MemberFind(link, "channel_name");
+    if (channel != nullptr) {
         FindLink(ChannelKeyGet(*channel, row));
     }
     if (link_index_ == -1) {
@@ -90,9 +95,13 @@ void Complex::DeviceAdd(RowMap& row) {
         link_index_ = static_cast<std::int32_t>(links.Size());
         links.PushBack(link, allocator);
         LinkIndexAdd(link_index_);
+        link_rows_.emplace(link_index_, rowNumber);
     } else if (link_index_ == -2) {
         throw std::runtime_error("Missing communication parameters (Serial port or Ip/Bind address) for " +
                                  MapValueFind(row, "device_alias") + " device");
+    } else if (channel != nullptr) {
+        // A row without a channel name names no link; its device lands on the first one.
+        LinkSettingsCheck(link, row, rowNumber);
     }
 
     SetWorkingPath(1);
@@ -298,6 +307,27 @@ void Complex::EnableJob(std::int32_t job) {
     if (enable != nullptr && enable->IsInt()) {
         enable->SetInt(pending_enable_);
         pending_enable_ = 0;
+    }
+}
+
+// The link the row would have made, `rowLink`, is dropped: every setting the
+// row's own cells give must already be the selected link's.
+void Complex::LinkSettingsCheck(const rapidjson::Value& rowLink, const RowMap& row, std::int32_t rowNumber) {
+    const rapidjson::Value& link = *ElementFind(*LinksFind(), link_index_);
+    for (const CellSource& source : CellSourcesGet(working_path_, row)) {
+        const rapidjson::Value* given = MemberFind(rowLink, source.member.c_str());
+        const rapidjson::Value* kept = MemberFind(link, source.member.c_str());
+        if (given == nullptr || (kept != nullptr && *kept == *given)) {
+            continue;
+        }
+        const auto maker = link_rows_.find(link_index_);
+        throw std::runtime_error(
+            "Link error. Devices sheet. In row - " + std::to_string(rowNumber) + ". In link: " +
+            ObjectValueAsString(link["channel_name"]) + ". In device: " + MapValueFind(row, "device_alias") +
+            ". In column: " + source.column + ". Provided value: " + source.text + ". The link made in row - " +
+            std::to_string(maker == link_rows_.end() ? 0 : maker->second) + " has " +
+            (kept == nullptr ? std::string("no value") : ObjectValueAsString(*kept)) +
+            ". The device rows of one link give the same link settings or leave them empty.");
     }
 }
 

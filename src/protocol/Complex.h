@@ -21,6 +21,10 @@ public:
     /// "channel_name" (created on first use) and is selected. Throws std::runtime_error when
     /// the device has no link to go to or the channel name is neither a text nor a number.
     void DeviceAdd(RowMap& row) override;
+    /// As DeviceAdd; a row that joins an existing link gives the link's settings as the row
+    /// `rowNumber` that made it did, or leaves them empty: another value throws
+    /// std::runtime_error naming both rows, the column and both values.
+    void DeviceAdd(RowMap& row, std::int32_t rowNumber) override;
     /// Adds the row to the device named by its "device_alias": as a job and tag (its request
     /// texts converted in the row, "job_id" added for a new job) or as a signal.
     /// Throws std::runtime_error for a missing or malformed request or a missing target array.
@@ -76,6 +80,7 @@ private:
     // Request text -> position of the first job holding it, for one device.
     using JobIndex = std::unordered_map<std::string, std::int32_t>;
 
+    void LinkSettingsCheck(const rapidjson::Value& rowLink, const RowMap& row, std::int32_t rowNumber);
     void JobAdd(RowMap& row);
     void TagAppend(std::int32_t job, rapidjson::Value& tag, const RowMap& row);
     void SignalObjectAdd(const RowMap& row);
@@ -98,6 +103,8 @@ private:
     // The indexes give the same first match as a scan of the document in order; they stay
     // true because the document only grows, and only through the operations of this class.
     std::unordered_map<std::string, std::int32_t> links_by_channel_;
+    // Link position -> the Devices row that made it, for links made by DeviceAdd.
+    std::unordered_map<std::int32_t, std::int32_t> link_rows_;
     std::unordered_map<std::string, DevicePosition> devices_by_alias_;
     // Document path of a "jobs" array -> its index, built on the device's first JobFind and
     // kept up to date as jobs are appended.

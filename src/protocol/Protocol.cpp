@@ -319,6 +319,10 @@ Protocol::Protocol(std::string schemaPath, std::string protocolName)
 
 Protocol::~Protocol() = default;
 
+void Protocol::DeviceAdd(RowMap& row, std::int32_t) {
+    DeviceAdd(row);
+}
+
 rapidjson::Document& Protocol::DeviceReferenceGet() {
     return device_reference_;
 }
@@ -496,6 +500,23 @@ bool Protocol::CreateObject(rapidjson::Value& object, Allocator& allocator, cons
         object.AddMember(rapidjson::Value(property.name, allocator), value, allocator);
     }
     return true;
+}
+
+std::vector<Protocol::CellSource> Protocol::CellSourcesGet(const std::string& path, const RowMap& row) {
+    std::vector<CellSource> sources;
+    for (const PropertyPlan& property : PlanGet(path).properties) {
+        if (property.array || property.has_rules) {
+            continue;
+        }
+        for (const std::string* column : {&property.source.name, &property.source.alias}) {
+            const std::string* text = column->empty() ? nullptr : CellFind(row, *column);
+            if (text != nullptr && !text->empty()) {
+                sources.push_back(CellSource{property.name, *column, *text});
+                break;
+            }
+        }
+    }
+    return sources;
 }
 
 std::string Protocol::MapValueFind(const RowMap& row, const std::string& column) {

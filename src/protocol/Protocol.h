@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -31,6 +33,9 @@ public:
     virtual void CheckMainPaths() = 0;
     /// Builds one device from a Devices row and adds it to the document.
     virtual void DeviceAdd(RowMap& row) = 0;
+    /// As DeviceAdd, for row `rowNumber` of the Devices sheet, which kinds that
+    /// compare rows name in their messages; the others ignore the number.
+    virtual void DeviceAdd(RowMap& row, std::int32_t rowNumber);
     /// Builds one signal (or job, tag, entry) from a row and adds it to the document.
     virtual void SignalAdd(RowMap& row) = 0;
     /// True when the document holds a device whose "device_alias" equals `alias`.
@@ -78,6 +83,17 @@ public:
     /// for which the row, an alias column, a default or rules give a value. Always true;
     /// throws std::runtime_error for a bad path, bad rules or an unusable numeric default.
     bool CreateObject(rapidjson::Value& object, Allocator& allocator, const std::string& path, const RowMap& row);
+
+    /// A member that a row's own cell gives: the member, the column read and its text as typed.
+    struct CellSource {
+        std::string member;
+        std::string column;
+        std::string text;
+    };
+    /// The members of the properties object at `path` that CreateObject takes from a cell of the
+    /// row (the member's column, else its alias column), in schema order; members made by rules,
+    /// defaults or as arrays are left out. Throws as CreateObject for a bad path.
+    std::vector<CellSource> CellSourcesGet(const std::string& path, const RowMap& row);
 
     /// The row's text under `column`, or empty.
     static std::string MapValueFind(const RowMap& row, const std::string& column);

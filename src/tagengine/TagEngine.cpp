@@ -72,6 +72,11 @@ void TagEngine::DeviceCreate() {
 }
 
 void TagEngine::SignalAdd(RowMap& row) {
+    SignalAdd(row, 0);
+}
+
+void TagEngine::SignalAdd(RowMap& row, std::int32_t rowNumber) {
+    row_number_ = rowNumber;
     if (row["protocol"] == "virtual") {
         SourcesFromFormulaAdd(row);
     }
@@ -83,6 +88,31 @@ void TagEngine::SignalAdd(RowMap& row) {
 
 rapidjson::Document& TagEngine::DeviceReferenceGet() {
     return document_;
+}
+
+rapidjson::Document TagEngine::NamedDocumentGet() const {
+    rapidjson::Document named;
+    named.CopyFrom(document_, named.GetAllocator());
+    Allocator& allocator = named.GetAllocator();
+    const auto name = [&allocator](rapidjson::Value& entry, std::int32_t row, const char* topicMember) {
+        if (row != 0) {
+            entry.AddMember("row", row, allocator);
+        }
+        const rapidjson::Value& topic = entry[topicMember];
+        for (const auto& [member, alias] :
+             MathExpression::AliasesFromTopic(std::string(topic.GetString(), topic.GetStringLength()))) {
+            entry.AddMember(StringValue(member, allocator), StringValue(alias, allocator), allocator);
+        }
+    };
+    rapidjson::Value& links = named["links"];
+    for (rapidjson::SizeType i = 0; i < links.Size(); ++i) {
+        name(links[i], link_rows_[i], "target_topic");
+    }
+    rapidjson::Value& tags = named["tags"];
+    for (rapidjson::SizeType i = 0; i < tags.Size(); ++i) {
+        name(tags[i], tag_rows_[i], "redis_source_key");
+    }
+    return named;
 }
 
 std::string TagEngine::FormOutputName() const {
@@ -205,6 +235,7 @@ void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const c
     SuppressionAdd(tag, row, allocator);
     Allocator& target = document_.GetAllocator();
     document_["tags"].PushBack(rapidjson::Value(tag, target), target);
+    tag_rows_.push_back(row_number_);
     scratch_.Clear();
 }
 
@@ -283,4 +314,5 @@ void TagEngine::LinkAddStandard(const std::vector<std::string>& sourceDevices,
                    allocator);
     link.AddMember("source_topics", sources, allocator);
     document_["links"].PushBack(link, allocator);
+    link_rows_.push_back(row_number_);
 }

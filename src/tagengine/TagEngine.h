@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,8 +24,14 @@ public:
     /// ("stoi", "stof") for unusable numbers in cells, std::runtime_error for
     /// source lists that do not pair up or exceed 255 pairs.
     void SignalAdd(RowMap& row);
+    /// As SignalAdd, for row `rowNumber` of the Signals sheet, which NamedDocumentGet names.
+    void SignalAdd(RowMap& row, std::int32_t rowNumber);
     /// The document built so far.
     rapidjson::Document& DeviceReferenceGet();
+    /// A copy of the document in which every link and tag also carries "row" (its Signals
+    /// row, left out when not known), "device_alias" and "signal_alias": what validation
+    /// messages name a fault by.
+    rapidjson::Document NamedDocumentGet() const;
     /// The file name of the document: "tag-engine.json".
     std::string FormOutputName() const;
 
@@ -66,6 +73,10 @@ private:
                          const std::string& operation, const std::string& protocol);
 
     std::vector<std::string> option_names_;
+    // The Signals row of every link and every tag, by position in its array.
+    std::vector<std::int32_t> link_rows_;
+    std::vector<std::int32_t> tag_rows_;
+    std::int32_t row_number_ = 0;
     std::map<std::string, std::string> protocol_map_;
     rapidjson::Document document_;
     // Where a tag is built before it is copied into the document.

@@ -112,7 +112,8 @@ bool IsArrayIndex(const std::string& token) {
 }  // namespace
 
 bool Validator::DocumentValidateBySchema(const rapidjson::Document& document, const rapidjson::Document& schema,
-                                         const WorkbookRows* rows) {
+                                         const WorkbookRows* rows,
+                                         const std::function<rapidjson::Document()>& named) {
     if (document.HasParseError()) {
         throw std::invalid_argument("Validator received invalid document");
     }
@@ -124,7 +125,11 @@ bool Validator::DocumentValidateBySchema(const rapidjson::Document& document, co
     if (validator.Validate(document)) {
         return true;
     }
-    ErrorHandle(validator, schema, document, rows);
+    if (named) {
+        ErrorHandle(validator, schema, named(), rows);
+    } else {
+        ErrorHandle(validator, schema, document, rows);
+    }
     return false;
 }
 
@@ -523,8 +528,8 @@ AliasMap Validator::GatherAliases(const RowTable& rows, AliasMap aliases) {
     return aliases;
 }
 
-void Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases) {
-    const AliasMap known = GatherAliases(rows, aliases);
+AliasMap Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases) {
+    AliasMap known = GatherAliases(rows, aliases);
     const std::string delimiters = " \n\t;,";
     for (const auto& [number, row] : rows) {
         auto sourceDevices = row.find(kSourceDevicesColumn);
@@ -556,4 +561,5 @@ void Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& ali
             }
         }
     }
+    return known;
 }

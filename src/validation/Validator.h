@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -31,9 +32,13 @@ public:
     /// or "... invalid schema" (document checked first) when a parse failed, and
     /// passes on the engine's std::runtime_error (bad pattern, "$ref" loop).
     /// With `rows`, the checks of our own keywords read the workbook cells they
-    /// need and their messages name the sheet rows.
+    /// need and their messages name the sheet rows. With `named`, the messages
+    /// of a failure name their location from `named()`: a copy of `document`
+    /// whose objects carry further naming members ("row", "device_alias", ...),
+    /// made only when validation fails.
     static bool DocumentValidateBySchema(const rapidjson::Document& document, const rapidjson::Document& schema,
-                                         const WorkbookRows* rows = nullptr);
+                                         const WorkbookRows* rows = nullptr,
+                                         const std::function<rapidjson::Document()>& named = nullptr);
     /// Copies the failed validator's error report and prints it through
     /// SchemaErrorOutput with the validator's error kind.
     static void ErrorHandle(const SchemaValidator& validator, const rapidjson::Value& schema,
@@ -133,8 +138,9 @@ public:
     /// without device or signal alias, an unknown device or a repeated signal.
     static AliasMap GatherAliases(const RowTable& rows, AliasMap aliases);
     /// Checks every signal row's aliases and source references against the
-    /// known devices; succeeds silently or throws the first violation.
-    static void CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases);
+    /// known devices; throws the first violation, else returns `aliases` with
+    /// the signal aliases of all rows added.
+    static AliasMap CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases);
 
 private:
     static void LimitError(const rapidjson::Value& report, const rapidjson::Value& document,

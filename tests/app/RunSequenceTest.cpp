@@ -199,8 +199,8 @@ TEST_F(RunSequenceTest, AFailedSignalStepFollowsTheLinesOfOpeningAndDevices) {
     EXPECT_EQ(lines[6], "Not found error. In row - 2. Device for device_alias - zz not found.");
 }
 
-// Conversions of cell texts fail with std::invalid_argument or
-// std::out_of_range rather than std::runtime_error; they end the run the same way.
+// Conversions of cell texts fail with std::out_of_range rather than
+// std::runtime_error; they end the run the same way.
 TEST_F(RunSequenceTest, FailuresOfNumberConversionsEndWithTheReportAndStatusOne) {
     SchemasWrite("schemas");
     const struct {
@@ -208,8 +208,7 @@ TEST_F(RunSequenceTest, FailuresOfNumberConversionsEndWithTheReportAndStatusOne)
         std::string cell;
         std::string text;
     } cases[] = {
-        {"multiply", "abc", "stof"},     // invalid argument
-        {"add", "1e999", "stof"},        // out of range
+        {"enable", "99999999999", "stoi"},  // the tag engine's conversion, beyond 32 bits
     };
     for (const auto& c : cases) {
         WorkbookWrite({{"device_alias", "signal_alias", c.column}, {"plc1", "s1", c.cell}});

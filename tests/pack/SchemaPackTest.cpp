@@ -1,4 +1,5 @@
-// The schema pack holds together: every registry entry loads as its kind, the
+// The schema pack holds together: every registry entry loads as its kind (the
+// tag engine's schema as a schema alone), the
 // Devices sheet may name exactly the protocols a workbook can use, the
 // Modbus masters are pooler protocols whatever the protocol cell says, and
 // the example plant uses every protocol of the pack.
@@ -16,8 +17,11 @@ namespace {
 
 rapidjson::Document DeviceSchema() { return Protocol::JSONRead(pack::SourcePath("schemas/Device_schema.json")); }
 
+// The registry entry of the tag engine's schema, which names no protocol.
+const std::string kTagEngine = "tag engine";
+
 bool IsWorkbookProtocol(const std::string& name) {
-    return name != "pooler combine" && name.rfind("events-log-", 0) != 0;
+    return name != "pooler combine" && name != kTagEngine && name.rfind("events-log-", 0) != 0;
 }
 
 TEST(PackSchemas, RegistryEntriesAreLowerCaseAndLoadAsTheirKind) {
@@ -31,6 +35,12 @@ TEST(PackSchemas, RegistryEntriesAreLowerCaseAndLoadAsTheirKind) {
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         EXPECT_EQ(name, lower) << "Devices rows reach the registry lower-cased";
+        if (name == kTagEngine) {
+            // No kind: a row naming it could not make a protocol of it.
+            EXPECT_FALSE(entry.value.HasMember("type"));
+            EXPECT_NO_THROW(Protocol::JSONRead(pack::SourcePath("schemas/") + entry.value["path"].GetString()));
+            continue;
+        }
         ASSERT_TRUE(entry.value["type"].IsInt());
         const int kind = entry.value["type"].GetInt();
         const std::shared_ptr<Protocol> protocol =
@@ -41,7 +51,7 @@ TEST(PackSchemas, RegistryEntriesAreLowerCaseAndLoadAsTheirKind) {
         }
         EXPECT_EQ(kind == 2, name.rfind("events-log-", 0) == 0);
     }
-    for (const char* fixed : {"pooler combine", "events-log-1", "events-log-2", "events-log-3", "events-log-4"}) {
+    for (const char* fixed : {"pooler combine", "tag engine", "events-log-1", "events-log-2", "events-log-3", "events-log-4"}) {
         EXPECT_EQ(names.count(fixed), 1u) << fixed;
     }
 }
@@ -107,7 +117,7 @@ TEST(PackSchemas, ExamplePlantUsesEveryProtocolAndEventsLog) {
     const rapidjson::Document device = DeviceSchema();
     std::set<std::string> registered;
     for (const auto& entry : device["properties"]["paths"].GetObject()) {
-        if (std::string(entry.name.GetString()) != "pooler combine") {
+        if (std::string(entry.name.GetString()) != "pooler combine" && entry.name.GetString() != kTagEngine) {
             registered.insert(entry.name.GetString());
         }
     }

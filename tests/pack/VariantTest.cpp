@@ -23,6 +23,8 @@ const std::string kTagRule =
     "A tag reads part of its job's request with the same function: bool one bit (functions 1, 2 and 15), int16 "
     "and uint16 one register, int32, uint32 and float32 two registers; bit_select counts the bits of the value "
     "from 0. ";
+const std::string kDecimalWanted =
+    "A decimal number within single precision is expected, written with a point: 0.01, -20, 1.5e3.";
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.title; }
 
@@ -83,7 +85,7 @@ const Variant kVariants[] = {
       "6 double-precision float with flag. In column: dnp3_variation. Provided value: 7. Enum value has to be one "
       "of: 1, 2, 3, 4, 5, 6. ",
       kFailed, "Json validation failed. Terminating..."}},
-    {"RtuFramingWithSevenDataBits", {{"Devices", "vfd_1", "data_bits", "7"}},
+    {"RtuFramingWithSevenDataBits", {{"Devices", "vfd_1", "data_bits", "7"}, {"Devices", "vfd_2", "data_bits", "7"}},
      {"Enumerator error. In link: /dev/ttyS1. RTU framing carries 8 data bits per character. In column: data_bits. "
       "Provided value: 7. Enum value has to be one of: 8. ",
       kFailed, "Json validation failed. Terminating..."}},
@@ -160,6 +162,36 @@ const Variant kVariants[] = {
      {"Request error. Signals sheet. In row - 15. In link: 192.168.10.20:502. In device: plc_1. In signal: "
       "filter_1_fault. In column: bit_select. Provided value: 16. uint16 holds bits 0 to 15. " + kTagRule,
       kFailed, kValidationFailed}},
+    {"SecondDeviceOfASerialLineWithAnotherBaudRate", {{"Devices", "vfd_2", "baud_rate", "9600"}},
+     {"Link error. Devices sheet. In row - 6. In link: /dev/ttyS1. In device: vfd_2. In column: baud_rate. Provided "
+      "value: 9600. The link made in row - 5 has 19200. The device rows of one link give the same link settings or "
+      "leave them empty.",
+      kFailed, "Failed to add device - vfd_2."}},
+    {"FactorWithADecimalComma", {{"Signals", "plc_1/lt_101", "multiply", "0,01"}},
+     {kFailed, "Number error. Signals sheet. In row - 2. In device: plc_1. In signal: lt_101. In column: multiply. Provided value: 0,01. " + kDecimalWanted}},
+    {"FactorThatIsNoNumber", {{"Signals", "plc_1/lt_101", "multiply", "abc"}},
+     {kFailed, "Number error. Signals sheet. In row - 2. In device: plc_1. In signal: lt_101. In column: multiply. Provided value: abc. " + kDecimalWanted}},
+    {"FormulaWithAnUnbalancedParenthesis",
+     {{"Signals", "calc/reservoir_level", "math_expression", "(\"tag/rtu_north/level/out\" + \"tag/rtu_south/level/out\" / 2"}},
+     {kFailed, "Formula error. Signals sheet. In row - 190. In device: calc. In signal: reservoir_level. "
+               "In column: math_expression. Provided value: (\"tag/rtu_north/level/out\" "
+               "+ \"tag/rtu_south/level/out\" / 2. Its parentheses do not pair up."}},
+    {"FormulaQuotingASignalThatDoesNotExist",
+     {{"Signals", "calc/water_loss", "math_expression", "\"tag/plc_1/ft_101/out\" - \"tag/plc_1/ft_109/out\""}},
+     {kFailed, "Formula error. Signals sheet. In row - 191. In device: calc. In signal: water_loss. "
+               "In column: math_expression. Provided value: \"tag/plc_1/ft_101/out\" - "
+               "\"tag/plc_1/ft_109/out\". The topic tag/plc_1/ft_109/out names no signal of the workbook: a topic "
+               "is tag/<device_alias>/<signal_alias>/ followed by in, rin, out or rout."}},
+    {"OperationTheTagEngineCannotTake", {{"Signals", "plc_1/pt_102_sp", "operation", "newest"}},
+     {"Enumerator error. In excel row: 67. In device: plc_1. In signal: pt_102_sp. The operation of a link is latest "
+      "(the newest source value), sum, min, max or average of the sources. In column: operation. Provided value: "
+      "newest. Enum value has to be one of: latest, sum, min, max, average. ",
+      kFailed, "Json validation failed. Terminating..."}},
+    {"SuppressionTimeThatIsNoNumber", {{"Signals", "plc_1/lt_101_high", "suppression_time_ms", "soon"}},
+     {"Pattern error. In excel row: 21. In device: plc_1. In signal: lt_101_high. In column: time_ms. Formed value: "
+      "soon. The column suppression_time_ms is a whole number of milliseconds. Correct input value examples: 500, "
+      "5000. ",
+      kFailed, "Json validation failed. Terminating..."}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Broken, PackVariant, testing::ValuesIn(kVariants),

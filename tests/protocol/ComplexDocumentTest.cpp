@@ -77,7 +77,7 @@ TEST_F(ComplexTest, DevicesShareTheLinkOfTheirChannelNameInRowOrder) {
     Row rows[] = {
         {{{"channel_name", "/dev/ttyS1"}, {"device_alias", "D1"}, {"address", "1"}, {"baud", "19200"}}, 0, 0},
         {{{"channel_name", "/dev/ttyS2"}, {"device_alias", "D2"}, {"address", "2"}}, 1, 0},
-        {{{"channel_name", "/dev/ttyS1"}, {"device_alias", "D3"}, {"address", "3"}, {"baud", "4800"}}, 0, 1},
+        {{{"channel_name", "/dev/ttyS1"}, {"device_alias", "D3"}, {"address", "3"}}, 0, 1},
     };
     for (Row& row : rows) {
         complex->DeviceAdd(row.cells);
@@ -85,11 +85,64 @@ TEST_F(ComplexTest, DevicesShareTheLinkOfTheirChannelNameInRowOrder) {
         EXPECT_EQ(complex->DeviceIndexGet(), row.device) << row.cells["device_alias"];
         EXPECT_EQ(complex->WorkingPathGet(), kJobPath);
     }
-    // The link keeps the members of its first row: the baud of D3 is not taken.
+    // The link keeps the members of its first row.
     EXPECT_EQ(Links(*complex),
               R"([{"channel_name":"/dev/ttyS1","baud":19200,"devices":[)"
               R"({"device_alias":"D1","address":1,"jobs":[]},{"device_alias":"D3","address":3,"jobs":[]}]},)"
               R"({"channel_name":"/dev/ttyS2","baud":9600,"devices":[{"device_alias":"D2","address":2,"jobs":[]}]}])");
+}
+
+TEST_F(ComplexTest, ARowJoiningALinkGivesItsSettingsOrLeavesThemEmpty) {
+    const char* const schema = R"({"properties": {"links": {"type": "array", "items": {"properties": {
+        "channel_name": {"type": "string", "alias": "device"},
+        "kind": {"type": "integer", "rules": [2]},
+        "baud": {"type": "integer", "default": 9600, "alias": "speed"},
+        "parity": {"type": "string", "default": "E", "toupper": true},
+        "mode": {"type": "string"},
+        "devices": {"type": "array", "items": {"properties": {
+            "device_alias": {"type": "string"},
+            "address": {"type": "integer"},
+            "signals": {"type": "array", "items": {"properties": {}}}
+        }}}
+    }}}}})";
+    const std::string clash = "Link error. Devices sheet. In row - 7. In link: /dev/ttyS1. In device: D2. In column: ";
+    const std::string rule = ". The device rows of one link give the same link settings or leave them empty.";
+    struct Case {
+        const char* title;
+        RowMap first;   // makes the link, in row 3
+        RowMap second;  // joins it, in row 7
+        std::string message;  // empty when the second row is taken
+    };
+    const Case cases[] = {
+        {"the same values", {{"baud", "4800"}, {"parity", "N"}}, {{"baud", "4800"}, {"parity", "N"}}, ""},
+        {"settings left empty", {{"baud", "4800"}, {"mode", "RTU"}}, {}, ""},
+        {"the same value typed otherwise", {{"baud", "4800"}, {"parity", "o"}}, {{"baud", "04800"}, {"parity", "O"}},
+         ""},
+        {"another value", {{"baud", "4800"}}, {{"baud", "19200"}},
+         clash + "baud. Provided value: 19200. The link made in row - 3 has 4800" + rule},
+        {"another value than the default the first row left", {}, {{"parity", "n"}},
+         clash + "parity. Provided value: n. The link made in row - 3 has E" + rule},
+        {"a value through the alias column", {{"baud", "4800"}}, {{"speed", "1200"}},
+         clash + "speed. Provided value: 1200. The link made in row - 3 has 4800" + rule},
+        {"a value the link does not have", {}, {{"mode", "ASCII"}},
+         clash + "mode. Provided value: ASCII. The link made in row - 3 has no value" + rule},
+    };
+    for (const Case& c : cases) {
+        auto complex = Make(schema);
+        RowMap first = c.first;
+        first.insert({{"device", "/dev/ttyS1"}, {"device_alias", "D1"}, {"address", "1"}});
+        RowMap second = c.second;
+        second.insert({{"device", "/dev/ttyS1"}, {"device_alias", "D2"}, {"address", "2"}});
+        complex->DeviceAdd(first, 3);
+        const std::string before = Links(*complex);
+        try {
+            complex->DeviceAdd(second, 7);
+            EXPECT_EQ(c.message, "") << c.title;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), c.message) << c.title;
+            EXPECT_EQ(Links(*complex), before) << c.title;
+        }
+    }
 }
 
 TEST_F(ComplexTest, ADeviceWithoutChannelNameGoesToTheFirstLinkOrFailsWithoutOne) {

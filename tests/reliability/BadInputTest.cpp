@@ -19,6 +19,9 @@ void PlantWrite(const std::string& folder, const std::vector<std::string>& devic
     support::WriteWorkbook(folder + "/book.xlsx", SmallPlant(device, signal));
 }
 
+const std::string kDecimalWanted =
+    "A decimal number within single precision is expected, written with a point: 0.01, -20, 1.5e3.";
+
 std::vector<std::string> SignalWith(std::size_t column, const std::string& text) {
     std::vector<std::string> signal = kSignal;
     signal[column] = text;
@@ -114,9 +117,9 @@ TEST_F(BadInputTest, DamagedCells) {
          [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(2, "3;0;99999999999")); }, 1,
          Failure("stoi")},
         {"a factor that is no number",
-         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(5, "x0.5")); }, 1, Failure("stof")},
+         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(5, "x0.5")); }, 1, Failure("Number error. Signals sheet. In row - 2. In device: plc_1. In signal: lt_101. In column: multiply. Provided value: x0.5. " + kDecimalWanted)},
         {"a factor beyond single precision",
-         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(5, "1e39")); }, 1, Failure("stof")},
+         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(5, "1e39")); }, 1, Failure("Number error. Signals sheet. In row - 2. In device: plc_1. In signal: lt_101. In column: multiply. Provided value: 1e39. " + kDecimalWanted)},
         {"a signal of a device that does not exist",
          [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(0, "plc_9")); }, 1, Failure("Not found error. In row - 2. Device for device_alias - plc_9 not found.")},
         {"an events log that is no number",

@@ -1,0 +1,174 @@
+#include "tagengine/SignalCellCheck.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "tagengine/MathExpression.h"
+#include "tagengine/TagEngine.h"
+
+namespace {
+
+// The topic suffixes the tag engine builds for every signal.
+const std::array<const char*, 4> kSuffixes{"in", "rin", "out", "rout"};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Advances `at` over a run of digits; true when there was at least one.
+bool DigitsSkip(const std::string& text, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < text.size() && IsDigit(text[at])) {
+        ++at;
+    }
+    return at > start;
+}
+
+bool IsDigits(const std::string& text) {
+    std::size_t at = 0;
+    return DigitsSkip(text, at) && at == text.size();
+}
+
+// Optional sign, then digits with an optional fraction or a fraction alone,
+// then an optional exponent; nothing before or after.
+bool IsDecimal(const std::string& text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    bool digits = DigitsSkip(text, at);
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        digits = DigitsSkip(text, at) || digits;
+    }
+    if (!digits) {
+        return false;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            ++at;
+        }
+        if (!DigitsSkip(text, at)) {
+            return false;
+        }
+    }
+    return at == text.size();
+}
+
+// The conversion the expressions are built with fails on a result outside
+// single precision, too large or too small alike.
+bool FitsSinglePrecision(const std::string& text) {
+    errno = 0;
+    std::strtof(text.c_str(), nullptr);
+    return errno != ERANGE;
+}
+
+std::string Fault(const char* kind, std::int32_t rowNumber, const RowMap& row, const char* column,
+                  const std::string& value, const std::string& fault) {
+    const std::string* device = CellFind(row, "device_alias");
+    const std::string* signal = CellFind(row, "signal_alias");
+    return std::string(kind) + " error. Signals sheet. In row - " + std::to_string(rowNumber) +
+           ". In device: " + (device ? *device : std::string()) + ". In signal: " +
+           (signal ? *signal : std::string()) + ". In column: " + column + ". Provided value: " + value + ". " +
+           fault;
+}
+
+void NumberCheck(std::int32_t rowNumber, const RowMap& row, const char* column) {
+    const std::string* text = CellFind(row, column);
+    if (text != nullptr && !(IsDecimal(*text) && FitsSinglePrecision(*text))) {
+        throw std::runtime_error(Fault("Number", rowNumber, row, column, *text,
+                                       "A decimal number within single precision is expected, written with a "
+                                       "point: 0.01, -20, 1.5e3."));
+    }
+}
+
+void BitCheck(std::int32_t rowNumber, const RowMap& row) {
+    const std::string* text = CellFind(row, "bit_select");
+    if (text != nullptr && !IsDigits(*text)) {
+        throw std::runtime_error(
+            Fault("Number", rowNumber, row, "bit_select", *text, "A bit number in digits is expected: 0, 7, 15."));
+    }
+}
+
+// True when the quotation marks pair up and, outside the quoted topics, every
+// closing parenthesis follows its opening one.
+bool ParenthesesBalanced(const std::string& formula) {
+    int depth = 0;
+    bool quoted = false;
+    for (const char c : formula) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == '(') {
+            ++depth;
+        } else if (!quoted && c == ')' && --depth < 0) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
+bool NamesASignal(const std::string& topic, const AliasMap& signals) {
+    const std::map<std::string, std::string> aliases = MathExpression::AliasesFromTopic(topic);
+    const auto device = aliases.find("device_alias");
+    const auto signal = aliases.find("signal_alias");
+    if (device == aliases.end() || signal == aliases.end()) {
+        return false;
+    }
+    const auto known = signals.find(device->second);
+    if (known == signals.end() || known->second.count(signal->second) == 0) {
+        return false;
+    }
+    for (const char* suffix : kSuffixes) {
+        if (topic == TagEngine::TopicBaseForm(device->second, signal->second, suffix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FormulaCheck(std::int32_t rowNumber, const RowMap& row, const AliasMap& signals) {
+    const std::string* typed = CellFind(row, "math_expression");
+    if (typed == nullptr) {
+        return;
+    }
+    const std::string formula = MathExpression::MathExpressionGet(row);
+    std::size_t quotes = 0;
+    for (const char c : formula) {
+        quotes += c == '"' ? 1 : 0;
+    }
+    if (quotes % 2 != 0) {
+        throw std::runtime_error(Fault("Formula", rowNumber, row, "math_expression", *typed,
+                                       "Its quotation marks do not pair up: every topic is quoted on both sides."));
+    }
+    if (!ParenthesesBalanced(formula)) {
+        throw std::runtime_error(Fault("Formula", rowNumber, row, "math_expression", *typed,
+                                       "Its parentheses do not pair up."));
+    }
+    for (const std::string& topic : MathExpression::TopicsFromMathExpression(formula)) {
+        if (!NamesASignal(topic, signals)) {
+            throw std::runtime_error(Fault("Formula", rowNumber, row, "math_expression", *typed,
+                                           "The topic " + topic +
+                                               " names no signal of the workbook: a topic is "
+                                               "tag/<device_alias>/<signal_alias>/ followed by in, rin, out or "
+                                               "rout."));
+        }
+    }
+}
+
+}  // namespace
+
+void SignalCellCheck::RowsCheck(const RowTable& rows, const AliasMap& signals) {
+    for (const auto& [rowNumber, row] : rows) {
+        RowCheck(rowNumber, row, signals);
+    }
+}
+
+void SignalCellCheck::RowCheck(std::int32_t rowNumber, const RowMap& row, const AliasMap& signals) {
+    BitCheck(rowNumber, row);
+    NumberCheck(rowNumber, row, "multiply");
+    NumberCheck(rowNumber, row, "add");
+    FormulaCheck(rowNumber, row, signals);
+}
