@@ -194,6 +194,24 @@ const Variant kVariants[] = {
       kFailed, "Json validation failed. Terminating..."}},
 };
 
+// The tag engine's columns are checked only by a pack whose registry names a
+// schema for its document: without the entry they are written as typed.
+TEST(PackWithoutTagEngineSchema, WritesTheTagEngineColumnsAsTyped) {
+    const Variant variant{"", {{"Signals", "plc_1/pt_102_sp", "operation", "newest"}}, {}};
+    const pack::PlantFolder plant(Changed(variant));
+    const std::string registry = plant.Path() + "/schemas/Device_schema.json";
+    std::string text = support::ReadFile(registry);
+    const std::string entry = "            \"tag engine\": {\"path\": \"tag-engine.json\"},\n";
+    const std::size_t at = text.find(entry);
+    ASSERT_NE(at, std::string::npos);
+    support::WriteTextFile(registry, text.erase(at, entry.size()));
+
+    const support::ProgramResult run = plant.Convert();
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(support::ReadFile(plant.Path() + "/etc/tag-engine.json").find("\"operation\": \"newest\""),
+              std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Broken, PackVariant, testing::ValuesIn(kVariants),
                          [](const testing::TestParamInfo<Variant>& info) { return std::string(info.param.title); });
 

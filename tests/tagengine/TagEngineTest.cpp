@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -386,6 +387,48 @@ TEST(TagEngineProtocols, FilledMapTurnsSlaveTagsAroundAndShortensCommands) {
          "math_expression": "(value) / 2"},
         {"enable": 1, "redis_source_key": "tag/ma/c/in", "redis_result_key": "tag/ma/c/rin"},
         {"enable": 1, "redis_source_key": "tag/ma/c/rout", "redis_result_key": "tag/ma/c/out"}])"));
+}
+
+}  // namespace
+
+namespace {
+
+// Validation messages name a tag engine entry by its Signals row and aliases,
+// which the written document does not carry.
+TEST(TagEngineNamed, EveryLinkAndTagCarriesItsRowAndAliasesInTheCopyOnly) {
+    TagEngine engine;
+    RowMap ordinary{{"device_alias", "d"}, {"signal_alias", "s"}, {"protocol", "modbus tcp master"},
+                    {"source_device_alias", "m"}, {"source_signal_alias", "a"}};
+    RowMap computed{{"device_alias", "v"}, {"signal_alias", "w"}, {"protocol", "virtual"},
+                    {"math_expression", "\"tag/d/s/out\" * 2"}};
+    RowMap unnumbered{{"device_alias", "x"}, {"signal_alias", "y"}, {"protocol", "modbus tcp master"}};
+    engine.SignalAdd(ordinary, 4);
+    engine.SignalAdd(computed, 9);
+    engine.SignalAdd(unnumbered);
+    const std::string written = Compact(engine.DeviceReferenceGet());
+
+    const rapidjson::Document named = engine.NamedDocumentGet();
+    const auto naming = [](const rapidjson::Value& entry) {
+        std::string text;
+        for (const char* member : {"row", "device_alias", "signal_alias"}) {
+            text += entry.HasMember(member) ? Compact(entry[member]) : "-";
+            text += " ";
+        }
+        return text;
+    };
+    std::vector<std::string> links;
+    for (const auto& link : named["links"].GetArray()) {
+        links.push_back(naming(link));
+    }
+    std::vector<std::string> tags;
+    for (const auto& tag : named["tags"].GetArray()) {
+        tags.push_back(naming(tag));
+    }
+    EXPECT_EQ(links, (std::vector<std::string>{R"(4 "d" "s" )", R"(9 "v" "w" )"}));
+    EXPECT_EQ(tags, (std::vector<std::string>{R"(4 "d" "s" )", R"(4 "d" "s" )", R"(9 "v" "w" )", R"(- "x" "y" )",
+                                              R"(- "x" "y" )"}));
+    EXPECT_EQ(Compact(engine.DeviceReferenceGet()), written);
+    EXPECT_EQ(written.find("\"row\""), std::string::npos);
 }
 
 }  // namespace

@@ -214,6 +214,28 @@ TEST(ValidatorInputs, BrokenParsesAreRefusedDocumentFirst) {
     }
 }
 
+// A document whose objects carry no naming members is told, on failure, by a
+// copy that does; the copy is made only then, and validity is the document's own.
+TEST(ValidatorNamed, MessagesNameTheLocationFromTheNamedCopyMadeOnlyOnFailure) {
+    const rapidjson::Document schema =
+        Parse(R"({"properties": {"tags": {"items": {"properties": {"enable": {"enum": [0, 1]}}}}}})");
+    const std::string namedText = R"({"tags": [{"enable": 1, "row": 7}, {"enable": 2, "row": 8, "signal_alias": "s"}]})";
+    int made = 0;
+    const auto named = [&] {
+        ++made;
+        return Parse(namedText);
+    };
+    const rapidjson::Document valid = Parse(R"({"tags": [{"enable": 1}, {"enable": 0}]})");
+    EXPECT_EQ(PrintedBy([&] { EXPECT_TRUE(Validator::DocumentValidateBySchema(valid, schema, named)); }), "");
+    EXPECT_EQ(made, 0);
+
+    const rapidjson::Document invalid = Parse(R"({"tags": [{"enable": 1}, {"enable": 2}]})");
+    EXPECT_EQ(PrintedBy([&] { EXPECT_FALSE(Validator::DocumentValidateBySchema(invalid, schema, named)); }),
+              "Enumerator error. In excel row: 8. In signal: s. In column: enable. Provided value: 2. Enum value has "
+              "to be one of: 0, 1. \n");
+    EXPECT_EQ(made, 1);
+}
+
 TEST(ValidatorInputs, EngineFailuresPassThrough) {
     rapidjson::Document badPattern = Parse(R"({"properties": {"a": {"pattern": "("}}})");
     rapidjson::Document loop = Parse(R"({"definitions": {"a": {"$ref": "#/definitions/b"},
