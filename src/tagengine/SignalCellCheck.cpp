@@ -1,5 +1,6 @@
 #include "tagengine/SignalCellCheck.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -135,11 +136,7 @@ void FormulaCheck(std::int32_t rowNumber, const RowMap& row, const AliasMap& sig
         return;
     }
     const std::string formula = MathExpression::MathExpressionGet(row);
-    std::size_t quotes = 0;
-    for (const char c : formula) {
-        quotes += c == '"' ? 1 : 0;
-    }
-    if (quotes % 2 != 0) {
+    if (std::count(formula.begin(), formula.end(), '"') % 2 != 0) {
         throw std::runtime_error(Fault("Formula", rowNumber, row, "math_expression", *typed,
                                        "Its quotation marks do not pair up: every topic is quoted on both sides."));
     }
