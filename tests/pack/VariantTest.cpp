@@ -197,8 +197,8 @@ const Variant kVariants[] = {
 // The tag engine's columns are checked only by a pack whose registry names a
 // schema for its document: without the entry they are written as typed.
 TEST(PackWithoutTagEngineSchema, WritesTheTagEngineColumnsAsTyped) {
-    const Variant variant{"", {{"Signals", "plc_1/pt_102_sp", "operation", "newest"}}, {}};
-    const pack::PlantFolder plant(Changed(variant));
+    const pack::PlantFolder plant(
+        pack::Changed(pack::ExampleSheets(), {{"Signals", "plc_1/pt_102_sp", "operation", "newest"}}));
     const std::string registry = plant.Path() + "/schemas/Device_schema.json";
     std::string text = support::ReadFile(registry);
     const std::string entry = "            \"tag engine\": {\"path\": \"tag-engine.json\"},\n";
