@@ -382,7 +382,7 @@ void ProtocolHub::TagEngineValidate() {
         std::cout << error.what() << std::endl;
         throw std::runtime_error("Error in schema - " + schemaFile + ".");
     }
-    if (!Validator::DocumentValidateBySchema(tag_engine_.DeviceReferenceGet(), schema,
+    if (!Validator::DocumentValidateBySchema(tag_engine_.DeviceReferenceGet(), schema, &workbook_rows_,
                                              [this] { return tag_engine_.NamedDocumentGet(); })) {
         throw std::runtime_error("Json validation failed. Terminating...");
     }

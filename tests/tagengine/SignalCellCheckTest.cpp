@@ -42,8 +42,9 @@ TEST_P(SignalCells, PassOrNameRowColumnAndValue) {
         SignalCellCheck::RowCheck(12, row, kSignals);
         ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(), "Signals sheet. In row - 12. In column: " + std::string(c.column) +
-                                ". Provided value: " + c.text + ". " + c.fault);
+        const std::string kind = std::string(c.column) == "math_expression" ? "Formula" : "Number";
+        EXPECT_EQ(e.what(), kind + " error. Signals sheet. In row - 12. In device: d. In signal: s. In column: " +
+                                c.column + ". Provided value: " + c.text + ". " + c.fault);
     }
 }
 
@@ -84,12 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{"math_expression", "\"tag/d/t\"", Unknown("tag/d/t")}));
 
 TEST(SignalCellRows, TheFirstFaultyRowInSheetOrderIsNamed) {
-    const RowTable rows{{2, {{"multiply", "0.5"}}}, {5, {{"add", "x"}}}, {9, {{"multiply", "y"}}}};
+    const RowTable rows{{2, {{"multiply", "0.5"}}}, {5, {{"device_alias", "e"}, {"signal_alias", "u"}, {"add", "x"}}},
+                        {9, {{"multiply", "y"}}}};
     try {
         SignalCellCheck::RowsCheck(rows, kSignals);
         ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(), "Signals sheet. In row - 5. In column: add. Provided value: x. " + kDecimal);
+        EXPECT_EQ(e.what(),
+                  "Number error. Signals sheet. In row - 5. In device: e. In signal: u. In column: add. Provided value: "
+                  "x. " + kDecimal);
     }
     EXPECT_NO_THROW(SignalCellCheck::RowsCheck({{2, {{"multiply", "0.5"}}}}, kSignals));
 }
