@@ -187,7 +187,12 @@ void PackCheck::EntryCheck(const std::string& name, const Value& entry) {
     }
     const auto kind = entry.FindMember("type");
     const char* const kinds = "0 (devices), 1 (links and devices) or 2 (events log)";
-    if (kind == entry.MemberEnd()) {
+    if (name == SchemaPack::kTagEngineEntry) {
+        if (kind != entry.MemberEnd()) {
+            Add(SchemaPack::kDeviceSchemaFile, place + "/type",
+                "the tag engine's entry names a schema only and has no kind");
+        }
+    } else if (kind == entry.MemberEnd()) {
         Add(SchemaPack::kDeviceSchemaFile, place, std::string("the entry has no kind (\"type\"): ") + kinds);
     } else if (!kind->value.IsInt() || kind->value.GetInt() < 0 || kind->value.GetInt() > 2) {
         Add(SchemaPack::kDeviceSchemaFile, place + "/type", "kind " + JsonText(kind->value) + " is out of range: " + kinds);

@@ -9,6 +9,7 @@
 
 const char* const SchemaPack::kDeviceSchemaFile = "Device_schema.json";
 const char* const SchemaPack::kRegistryPointer = "/properties/paths";
+const char* const SchemaPack::kTagEngineEntry = "tag engine";
 
 namespace {
 

@@ -48,6 +48,8 @@ public:
 
     static const char* const kDeviceSchemaFile;
     static const char* const kRegistryPointer;
+    /// The registry entry naming the tag engine document's schema: a path, no kind.
+    static const char* const kTagEngineEntry;
 
 private:
     std::string folder_;
