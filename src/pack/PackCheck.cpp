@@ -68,7 +68,7 @@ int PackCheck::Run(const std::string& folder, std::ostream& out) {
     } else if (registry != nullptr) {
         for (const auto& entry : registry->GetObject()) {
             check.EntryCheck(entry.name.GetString(), entry.value);
-            ++entries;
+            entries += entry.name != SchemaPack::kTagEngineEntry ? 1 : 0;
         }
         check.ColumnsGather(*device, SchemaPack::RowLevel());
         // Every protocol's levels add their columns before any reference is

@@ -29,7 +29,7 @@ TEST(PackCheck, TheBundledPackPasses) {
     const pack::PlantFolder plant;
     const support::ProgramResult run = support::RunProgram({"--check-schemas"}, plant.Path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "Schema pack schemas: 13 protocols, 11 schema files, no findings.\n");
+    EXPECT_EQ(run.out, "Schema pack schemas: 13 protocols, 12 schema files, no findings.\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -68,6 +68,12 @@ TEST(PackCheck, FindsEachPlantedFaultAtItsPlace) {
          "schemas/Device_schema.json: /properties/paths/virtual/type: kind \"0\" is out of range"},
         {"entry without kind", "Device_schema.json", "\"virtual\": {\"type\": 0, ", "\"virtual\": {",
          "schemas/Device_schema.json: /properties/paths/virtual: the entry has no kind (\"type\")"},
+        {"tag engine entry with a kind", "Device_schema.json", "\"tag engine\": {\"path\"",
+         "\"tag engine\": {\"type\": 0, \"path\"",
+         "schemas/Device_schema.json: /properties/paths/tag engine/type: the tag engine's entry names a schema only "
+         "and has no kind"},
+        {"misspelt keyword in the tag engine's schema", "tag-engine.json", "\"enum\": [0, 1]",
+         "\"enmu\": [0, 1]", "unknown keyword \"enmu\"; did you mean \"enum\"?"},
         {"misspelt registry member", "Device_schema.json", "\"path\": \"virtual.json\"", "\"paht\": \"virtual.json\"",
          "schemas/Device_schema.json: /properties/paths/virtual/paht: unknown member \"paht\" of a registry entry; "
          "did you mean \"path\"?"},
