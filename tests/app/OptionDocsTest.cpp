@@ -60,8 +60,7 @@ std::set<std::string> Completed(const std::string& line, const std::string& fold
     const support::ProgramResult run = support::RunCommand("/bin/bash", {"-c", script}, folder);
     EXPECT_EQ(run.status, 0) << line << run.err;
     std::set<std::string> words;
-    std::istringstream out(run.out);
-    for (std::string word; std::getline(out, word);) {
+    for (const std::string& word : support::Lines(run.out)) {
         if (!word.empty()) {
             words.insert(word);
         }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,15 +66,6 @@ protected:
     support::TempFolder work_;
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 /// Whether `text` is a duration as the timing lines write it: decimal digits,
 /// a dot, exactly two digits, then "ms.".
 bool IsDuration(const std::string& text) {
@@ -96,7 +86,7 @@ bool IsTimingLine(const std::string& line, const std::string& label) {
 /// replaced by "N" when it has the form of a duration.
 std::vector<std::string> TimingLines(const std::string& out) {
     std::vector<std::string> found;
-    for (const std::string& line : Lines(out)) {
+    for (const std::string& line : support::Lines(out)) {
         if (line.rfind("Time taken", 0) == 0 || line.rfind("Overall", 0) == 0) {
             const std::string label = line.substr(0, line.find(':') + 1);
             found.push_back(IsTimingLine(line, label) ? label + " Nms." : line);
@@ -133,7 +123,7 @@ TEST_F(RunSequenceTest, TimingLevelsChooseTheLinesOfASuccessfulRun) {
         EXPECT_EQ(TimingLines(run.out), c.lines) << "level " << c.level << "\n" << run.out;
     }
     // The step lines stand right after the output of their step.
-    const std::vector<std::string> lines = Lines(Run({"-i", "book.xlsx", "-t", "2"}).out);
+    const std::vector<std::string> lines = support::Lines(Run({"-i", "book.xlsx", "-t", "2"}).out);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("Time taken to open file: ", 0), 0u);
     EXPECT_EQ(lines[1], "Found 1 devices.");
@@ -166,7 +156,7 @@ TEST_F(RunSequenceTest, AFailedStepPrintsTheLinesOfTheStepsBeforeThenTheReport) 
     const support::ProgramResult level2 = Run({"-i", "book.xlsx", "-t", "2", "-s", "none"});
     EXPECT_EQ(level2.status, 1);
     EXPECT_EQ(level2.err, "");
-    const std::vector<std::string> lines = Lines(level2.out);
+    const std::vector<std::string> lines = support::Lines(level2.out);
     ASSERT_EQ(lines.size(), 5u) << level2.out;
     EXPECT_TRUE(IsTimingLine(lines[0], "Time taken to open file:")) << lines[0];
     EXPECT_EQ(lines[1], "Found 1 devices.");
@@ -188,7 +178,7 @@ TEST_F(RunSequenceTest, AFailedSignalStepFollowsTheLinesOfOpeningAndDevices) {
     WorkbookWrite({{"device_alias", "signal_alias"}, {"zz", "s1"}});
     const support::ProgramResult run = Run({"-i", "book.xlsx", "-t", "2"});
     EXPECT_EQ(run.status, 1);
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = support::Lines(run.out);
     ASSERT_EQ(lines.size(), 7u) << run.out;
     EXPECT_TRUE(IsTimingLine(lines[0], "Time taken to open file:")) << lines[0];
     EXPECT_EQ(lines[1], "Found 1 devices.");

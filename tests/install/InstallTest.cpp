@@ -29,15 +29,6 @@ support::ProgramResult Shell(const std::string& script, const std::string& folde
     return support::RunCommand("/bin/sh", {"-c", script}, folder);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST(InstallTest, TheInstalledProgramConvertsTheInstalledExampleFromAnyFolder) {
     support::TempFolder root;
     const std::string prefix = root.Path() + "/prefix";
@@ -70,7 +61,7 @@ TEST(InstallTest, ThePackageHoldsTheTreeUnderUsrAndDependsOnEveryLibraryTheProgr
     ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
     const support::ProgramResult contents = Shell("dpkg-deb -c *.deb | awk '{print $6}'", root.Path());
     ASSERT_EQ(contents.status, 0) << contents.err;
-    const std::vector<std::string> listed = Lines(contents.out);
+    const std::vector<std::string> listed = support::Lines(contents.out);
     for (const char* file : kInstalledFiles) {
         EXPECT_NE(std::find(listed.begin(), listed.end(), std::string("./usr/") + file), listed.end()) << file;
     }
@@ -87,11 +78,11 @@ TEST(InstallTest, ThePackageHoldsTheTreeUnderUsrAndDependsOnEveryLibraryTheProgr
         "readelf -d '" TARVEL_PROGRAM "' | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p'", root.Path());
     ASSERT_EQ(needed.status, 0) << needed.err;
     ASSERT_FALSE(needed.out.empty());
-    for (const std::string& library : Lines(needed.out)) {
+    for (const std::string& library : support::Lines(needed.out)) {
         const support::ProgramResult owners =
             Shell("dpkg -S '*/" + library + "' | sed 's/[:,].*//' | sort -u", root.Path());
         bool declaredOne = false;
-        for (const std::string& owner : Lines(owners.out)) {
+        for (const std::string& owner : support::Lines(owners.out)) {
             declaredOne = declaredOne || std::find(declared.begin(), declared.end(), owner) != declared.end();
         }
         EXPECT_TRUE(declaredOne) << library << " comes from " << owners.out << "; the package depends on "

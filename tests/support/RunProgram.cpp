@@ -129,6 +129,15 @@ std::string ReadFile(const std::string& path) {
     return content.str();
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& workingDir,
                          const std::vector<std::string>& environment) {
     return RunCommand(TARVEL_PROGRAM, args, workingDir, environment);

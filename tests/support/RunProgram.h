@@ -42,6 +42,10 @@ std::string ReadFile(const std::string& path);
 /// stay after every run, unlike its temporaries and its journal.
 bool IsOutputRecord(const std::string& name);
 
+/// The lines of `text` (a program's output), without their line ends; a
+/// last line without one counts.
+std::vector<std::string> Lines(const std::string& text);
+
 /// What a run of the program left behind.
 struct ProgramResult {
     std::string out;  ///< everything written on standard output
