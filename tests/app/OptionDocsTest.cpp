@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,14 +22,34 @@ std::set<std::string> ProgramSpellings() {
     return {spellings.begin(), spellings.end()};
 }
 
-/// The options the page's OPTIONS section heads its entries with: the first
-/// line after each ".TP", whose "\-" are dashes.
+/// The words of one line of roff source that start with a dash (written
+/// "\-" there), split at anything but letters, digits and dashes.
+std::vector<std::string> DashedWords(std::string line) {
+    for (std::string::size_type at; (at = line.find("\\-")) != std::string::npos;) {
+        line.replace(at, 2, "-");
+    }
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : line + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') {
+            word += c;
+            continue;
+        }
+        if (!word.empty() && word[0] == '-') {
+            words.push_back(word);
+        }
+        word.clear();
+    }
+    return words;
+}
+
+/// The options the page's OPTIONS section heads its entries with: the line
+/// after each ".TP".
 std::set<std::string> ManPageSpellings() {
     std::istringstream page(support::ReadFile(kManPage));
     std::set<std::string> spellings;
     bool inOptions = false;
     bool entryHead = false;
-    const std::regex spelling(R"((\\-\\-[a-z][a-z-]*|\\-[a-zA-Z])\b)");
     for (std::string line; std::getline(page, line);) {
         if (line.rfind(".SH", 0) == 0) {
             inOptions = line == ".SH OPTIONS";
@@ -37,12 +57,8 @@ std::set<std::string> ManPageSpellings() {
             entryHead = true;
         } else if (entryHead) {
             entryHead = false;
-            for (std::sregex_iterator it(line.begin(), line.end(), spelling), end; it != end; ++it) {
-                std::string text = it->str();
-                for (std::string::size_type at; (at = text.find("\\-")) != std::string::npos;) {
-                    text.replace(at, 2, "-");
-                }
-                spellings.insert(text);
+            for (const std::string& word : DashedWords(line)) {
+                spellings.insert(word);
             }
         }
     }
