@@ -242,6 +242,38 @@ TEST(PackGuide, WorkedExampleConvertsWithTheNewProtocol) {
     EXPECT_EQ(documents, 1u) << "the guide shows one document of the worked example";
 }
 
+TEST(PackGuide, WorkedExamplePassesThePackCheck) {
+    const GuidePlant plant;
+    const support::ProgramResult run = support::RunProgram({"--check-schemas"}, plant.Path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find(", no findings.\n"), std::string::npos) << run.out;
+}
+
+// The schema of the worked example with one text typed otherwise, as the
+// example's table gives it, has the findings of its block.
+TEST(PackGuide, PackCheckFindsTheFaultsShown) {
+    std::size_t shown = 0;
+    for (const auto& block : Guide().Blocks()) {
+        if (block.first.rfind("check of", 0) != 0) {
+            continue;
+        }
+        ++shown;
+        const std::string schemaName = "schemas/m-bus-master.json";
+        std::string schema = Guide().Block(schemaName);
+        for (const std::vector<std::string>& typed : Rows(block.first, 2)) {
+            const std::size_t place = schema.find(typed.at(0));
+            ASSERT_NE(place, std::string::npos) << block.first << ": " << typed[0];
+            schema.replace(place, typed[0].size(), typed.at(1));
+        }
+        const GuidePlant plant;
+        support::WriteTextFile(plant.Path() + "/" + schemaName, schema);
+        const support::ProgramResult run = support::RunProgram({"--check-schemas"}, plant.Path());
+        EXPECT_EQ(run.out, block.second) << block.first;
+        EXPECT_EQ(run.status, 1) << block.first;
+    }
+    EXPECT_EQ(shown, 2u);
+}
+
 // The cell changes of the example `name`, a table of sheet, row (device alias,
 // "device/signal" in Signals), column and new text.
 std::vector<pack::CellChange> Changes(const std::string& name) {
