@@ -314,7 +314,7 @@ TEST(PackGuide, MessagesShownAreThoseOfTheExamplePlantChanged) {
             ExpectMessages(block.first, pack::PlantFolder(pack::Changed(pack::ExampleSheets(), Changes(block.first))));
         }
     }
-    EXPECT_EQ(shown, 9u);
+    EXPECT_EQ(shown, 11u);
 }
 
 TEST(PackGuide, RegistryFaultsGiveTheirMessages) {
