@@ -300,21 +300,29 @@ void ExpectMessages(const std::string& name, const pack::PlantFolder& plant) {
     EXPECT_TRUE(pack::FilesUnder(plant.Path() + "/etc").empty()) << name;
 }
 
-TEST(PackGuide, WorkedExampleFaultGivesItsMessageAndWritesNothing) {
-    const std::string name = "message of the worked example";
-    const GuidePlant plant(Changes(name));
-    ExpectMessages(name, plant.Folder());
+const std::string kWorkedExampleMessages = "message of the worked example";
+
+TEST(PackGuide, WorkedExampleFaultsGiveTheirMessagesAndWriteNothing) {
+    std::size_t shown = 0;
+    for (const auto& block : Guide().Blocks()) {
+        if (block.first.rfind(kWorkedExampleMessages, 0) == 0) {
+            ++shown;
+            const GuidePlant plant(Changes(block.first));
+            ExpectMessages(block.first, plant.Folder());
+        }
+    }
+    EXPECT_EQ(shown, 2u);
 }
 
 TEST(PackGuide, MessagesShownAreThoseOfTheExamplePlantChanged) {
     std::size_t shown = 0;
     for (const auto& block : Guide().Blocks()) {
-        if (block.first.rfind("message of", 0) == 0 && block.first != "message of the worked example") {
+        if (block.first.rfind("message of", 0) == 0 && block.first.rfind(kWorkedExampleMessages, 0) != 0) {
             ++shown;
             ExpectMessages(block.first, pack::PlantFolder(pack::Changed(pack::ExampleSheets(), Changes(block.first))));
         }
     }
-    EXPECT_EQ(shown, 11u);
+    EXPECT_EQ(shown, 12u);
 }
 
 TEST(PackGuide, RegistryFaultsGiveTheirMessages) {
