@@ -43,14 +43,16 @@ po::options_description OptionsDescribe() {
     return options;
 }
 
-// Options that --help does not list: checking a schema pack and writing a
-// workbook template. They are matched by their whole names only, so that
+// Options that --help does not list: checking a schema pack, writing a
+// workbook template, going on after errors and the error list. They are matched by their whole names only, so that
 // the abbreviations of the listed options stay as they were (--t is --time).
 po::options_description HiddenOptionsDescribe() {
     po::options_description options("Hidden options");
     options.add_options()
         ("check-schemas", "check the schema pack and report every fault found")
-        ("template", po::value<std::string>(), "write an empty workbook for the schema pack");
+        ("template", po::value<std::string>(), "write an empty workbook for the schema pack")
+        ("keep-going,k", po::bool_switch(), "check everything instead of stopping at the first error")
+        ("errors", po::value<std::string>(), "write every error of the run as JSON to this file");
     return options;
 }
 
@@ -61,16 +63,19 @@ po::options_description HiddenOptionsDescribe() {
 std::vector<po::option> HiddenOptionTake(const po::options_description& hidden, std::vector<std::string>& args,
                                          std::vector<po::option>& taken) {
     const std::string token = args.front();
-    if (token.rfind("--", 0) != 0) {
+    // A hidden short option stands alone ("-k"), a long one is named whole.
+    const bool isShort = token.size() == 2 && token[0] == '-' && token[1] != '-';
+    if (!isShort && token.rfind("--", 0) != 0) {
         return {};
     }
-    const std::string::size_type equals = token.find('=');
-    const std::string name = token.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const std::string::size_type equals = isShort ? std::string::npos : token.find('=');
+    const std::string name =
+        isShort ? token : token.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const po::option_description* option = hidden.find_nothrow(name, false);
     if (option == nullptr) {
         return {};
     }
-    po::option parsed(name, {});
+    po::option parsed(option->long_name(), {});
     parsed.original_tokens.push_back(token);
     args.erase(args.begin());
     const bool valued = option->semantic()->max_tokens() > 0;
@@ -148,6 +153,7 @@ T Config::Get(const std::string& name) {
 }
 
 template int Config::Get<int>(const std::string& name);
+template bool Config::Get<bool>(const std::string& name);
 template std::string Config::Get<std::string>(const std::string& name);
 
 bool Config::FlagEnabled(const std::string& name) {

@@ -17,7 +17,7 @@ public:
     /// and "--template", which --help does not list, need no input. Ends the
     /// process with status 0 after printing the help or the version.
     static bool Handle(int argc, char** argv);
-    /// The value stored under the long option `name` (T is int or std::string);
+    /// The value stored under the long option `name` (T is int, bool or std::string);
     /// throws std::runtime_error when there is none or it has another type.
     template <typename T>
     static T Get(const std::string& name);

@@ -1,6 +1,9 @@
 #include "app/FileSystem.h"
+#include "app/OutputLines.h"
 #include "app/SchemasFolder.h"
+#include "app/WorkbookError.h"
 #include "app/config.h"
+#include "hub/ErrorFile.h"
 #include "hub/ProtocolHub.h"
 #include "pack/PackCheck.h"
 #include "pack/WorkbookTemplate.h"
@@ -9,6 +12,7 @@
 #include <exception>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -36,8 +40,22 @@ std::string FailureText() {
     }
 }
 
-/// Runs the hub's steps in their fixed order, with step timing lines from level 2.
-void StepsRun(ProtocolHub& hub, const SchemasFolder& schemas, const std::string& input, int timeLevel,
+/// True when the exception being handled is a WorkbookError, which the
+/// hub's error list has recorded; must be called inside a handler.
+bool FailureRecorded() {
+    try {
+        throw;
+    } catch (const WorkbookError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+/// Runs the hub's steps in their fixed order, with step timing lines from
+/// level 2. False when errors were found and the run went on after them:
+/// nothing is written then.
+bool StepsRun(ProtocolHub& hub, const SchemasFolder& schemas, const std::string& input, int timeLevel,
               unsigned long stepStart) {
     const bool stepLines = timeLevel >= 2;
     hub.OpenOutputFolder();
@@ -65,12 +83,30 @@ void StepsRun(ProtocolHub& hub, const SchemasFolder& schemas, const std::string&
         OutputTimeInfo("Time taken to validate jsons:", stepStart, ClockRead());
         stepStart = ClockRead();
     }
+    if (!hub.ErrorsGet().Records().empty()) {
+        return false;
+    }
     hub.CombinePoolerProtocols();
     hub.SeparateDevices();
     hub.WriteToFiles();
     if (stepLines) {
         OutputTimeInfo("Time taken to output jsons to file:", stepStart, ClockRead());
     }
+    return true;
+}
+
+/// Writes the error list when one is asked for; false, after its message, when it cannot be written.
+bool ErrorFileWrite(const ErrorList& errors, const std::string& path) {
+    if (path.empty()) {
+        return true;
+    }
+    try {
+        ErrorFile::Write(errors.Records(), path);
+    } catch (const std::exception& failure) {
+        std::cout << failure.what() << std::endl;
+        return false;
+    }
+    return true;
 }
 
 /// The actions on the schema pack that take the place of a conversion:
@@ -114,15 +150,33 @@ int Run(int argc, char** argv) {
     std::string outputFolder = Config::Get<std::string>("output") + "/";
     const std::string input = Config::Get<std::string>("input");
 
+    const std::string errorsFile = Config::FlagEnabled("errors") ? Config::Get<std::string>("errors") : "";
+
     ProtocolHub hub(std::move(schemasFolder), std::move(outputFolder));
+    // The printed lines are kept only when an error list is asked for.
+    std::unique_ptr<OutputLines> printed;
+    if (!errorsFile.empty()) {
+        printed = std::make_unique<OutputLines>(std::cout);
+        hub.ErrorsGet().OutputSet(printed.get());
+    }
+    hub.ErrorsGet().KeepGoingSet(Config::FlagEnabled("keep-going") && Config::Get<bool>("keep-going"));
     const unsigned long stepStart = ClockRead();
     try {
-        StepsRun(hub, schemas, input, timeLevel, stepStart);
+        if (!StepsRun(hub, schemas, input, timeLevel, stepStart)) {
+            std::cout << "Found " << hub.ErrorsGet().Records().size() << " errors." << std::endl;
+            ErrorFileWrite(hub.ErrorsGet(), errorsFile);
+            return 1;
+        }
     } catch (...) {
         // Every failure, whatever its type, ends the run with the same report.
         const std::string text = FailureText();
+        hub.ErrorsGet().EndingAdd(text, FailureRecorded());
         std::cout << "Error in file - " << input << "." << std::endl;
         std::cout << text << std::endl;
+        ErrorFileWrite(hub.ErrorsGet(), errorsFile);
+        return 1;
+    }
+    if (!ErrorFileWrite(hub.ErrorsGet(), errorsFile)) {
         return 1;
     }
     if (timeLevel >= 1) {

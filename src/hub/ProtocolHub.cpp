@@ -9,9 +9,12 @@
 #include <rapidjson/pointer.h>
 
 #include "app/FileSystem.h"
+#include "app/RunFailure.h"
 #include "app/StringFunc.h"
+#include "app/WorkbookError.h"
 #include "protocol/Factory.h"
 #include "protocol/Protocol.h"
+#include "validation/DocumentFaults.h"
 #include "validation/ListeningDevices.h"
 #include "tagengine/SignalCellCheck.h"
 
@@ -67,6 +70,28 @@ void AliasesCollect(const rapidjson::Value& value, Protocol* owner,
     }
 }
 
+/// A row of `sheet` as the error list names it, with its device and protocol.
+ErrorRecord RowPlace(const char* sheet, std::int32_t number, const RowMap& row) {
+    ErrorRecord place;
+    place.sheet = sheet;
+    place.row = number;
+    if (const std::string* device = CellFind(row, "device_alias")) {
+        place.device = *device;
+    }
+    if (const std::string* protocol = CellFind(row, "protocol")) {
+        place.protocol = StringFunc::ToLower(*protocol);
+    }
+    return place;
+}
+
+ErrorRecord CellPlace(const std::string& column, const std::string& value, const char* check) {
+    ErrorRecord place;
+    place.column = column;
+    place.value = value;
+    place.check = check;
+    return place;
+}
+
 }  // namespace
 
 ProtocolHub::ProtocolHub(std::string schemasFolder, std::string outputFolder)
@@ -76,6 +101,10 @@ ProtocolHub::~ProtocolHub() = default;
 
 void ProtocolHub::OpenOutputFolder() {
     output_folder_.Open();
+}
+
+ErrorList& ProtocolHub::ErrorsGet() {
+    return errors_;
 }
 
 void ProtocolHub::OpenWorkingFile(const std::string& path) {
@@ -142,24 +171,59 @@ void ProtocolHub::AssignDevices() {
         device_schema_ = Protocol::JSONRead(schemaFile);
     } catch (const std::runtime_error& error) {
         std::cout << error.what() << std::endl;
-        throw std::runtime_error("Error in schema - " + schemaFile + ".");
+        throw RunFailure("Error in schema - " + schemaFile + ".");
     }
     for (auto& [rowNumber, row] : rows) {
-        DeviceAssign(row, rowNumber);
+        const std::string* alias = CellFind(row, "device_alias");
+        const bool aliasKnown = alias != nullptr && device_signal_aliases_.count(*alias) != 0;
+        const int number = rowNumber;
+        if (!errors_.Attempt([&] { return RowPlace("Devices", number, row); },
+                             [&] { DeviceAssign(row, number); })) {
+            DeviceRefuse(row, aliasKnown);
+        }
     }
+}
+
+// A refused row leaves nothing behind that later steps would report again:
+// its alias is forgotten (unless an earlier row holds it) and its signals are
+// left out without a message.
+void ProtocolHub::DeviceRefuse(const RowMap& row, bool aliasKnownBefore) {
+    const std::string* alias = CellFind(row, "device_alias");
+    if (alias == nullptr || aliasKnownBefore) {
+        return;
+    }
+    device_signal_aliases_.erase(*alias);
+    device_protocols_.erase(*alias);
+    refused_devices_.insert(*alias);
+}
+
+bool ProtocolHub::DeviceRefused(const RowMap& row) const {
+    const std::string* alias = CellFind(row, "device_alias");
+    return alias != nullptr && refused_devices_.count(*alias) != 0;
 }
 
 void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
     const rapidjson::Document base = FormBaseDocument(row, rowNumber);
-    if (!Validator::DocumentValidateBySchema(base, device_schema_)) {
-        throw std::runtime_error("Failed to validate base document.");
+    ErrorRecord fault;
+    bool valid = false;
+    try {
+        valid = Validator::DocumentValidateBySchema(base, device_schema_, nullptr, nullptr, &fault);
+    } catch (const std::runtime_error& error) {
+        throw RunFailure(error.what());  // the device schema cannot be used for any row
+    }
+    if (!valid) {
+        if (const std::string* typed = CellFind(row, fault.column)) {
+            fault.value = *typed;
+        }
+        throw WorkbookError("Failed to validate base document.", std::move(fault));
     }
     // Everything below needs both values; a device schema that does not
     // require them must not let a row through without them.
     for (const char* column : {"device_alias", "protocol"}) {
         if (!base.HasMember(column)) {
-            throw std::runtime_error("Required error. In row - " + std::to_string(rowNumber) + ". Missing - " +
-                                     column + ".");
+            throw WorkbookError("Required error. In row - " + std::to_string(rowNumber) + ". Missing - " + column +
+                                    ".",
+                                CellPlace(column, "", "required"));
         }
     }
     const std::string alias = row.at("device_alias");
@@ -167,16 +231,17 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
     if (port != nullptr) {
         try {
             Validator::SetPortAsUsed(*port, row.at("protocol"), used_ports_);
-        } catch (const std::runtime_error&) {
+        } catch (const std::runtime_error& error) {
             std::cout << "It is advised not to use two different protocols on the same port to avoid packet "
                          "collisions";
-            throw;
+            throw WorkbookError(error.what(), CellPlace("device", *port, "port_in_use"));
         }
     }
     std::cout << "Device: " << alias << " found." << '\n';
     if (!device_signal_aliases_.emplace(alias, AliasMap::mapped_type()).second) {
-        throw std::runtime_error("Found duplicate device_alias - " + alias + " . In row - " +
-                                 std::to_string(rowNumber) + " .");
+        throw WorkbookError("Found duplicate device_alias - " + alias + " . In row - " + std::to_string(rowNumber) +
+                                " .",
+                            CellPlace("device_alias", alias, "unique_device"));
     }
     const std::string protocolName(base["protocol"].GetString(), base["protocol"].GetStringLength());
     device_protocols_.emplace(alias, protocolName);
@@ -201,7 +266,8 @@ void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::str
     const std::string registryPath = GetProtocolPath(protocolName);
     const std::string schemaPath = schemas_path_ + registryPath;
     if (registryPath.empty()) {
-        throw std::runtime_error("Protocol - " + protocolName + " was not found.");
+        throw WorkbookError("Protocol - " + protocolName + " was not found.",
+                            CellPlace("protocol", row.at("protocol"), "protocol_found"));
     }
     std::shared_ptr<Protocol> protocol;
     try {
@@ -209,7 +275,7 @@ void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::str
         protocol->CheckMainPaths();
     } catch (const std::runtime_error& error) {
         std::cout << error.what() << std::endl;
-        throw std::runtime_error("Error in schema - " + schemaPath + ".");
+        throw RunFailure("Error in schema - " + schemaPath + ".");
     }
     try {
         protocol->DeviceAdd(row, rowNumber);
@@ -232,20 +298,60 @@ void ProtocolHub::AssignSignals() {
         return;
     }
     std::cout << "Found " << rows.size() << " signals." << std::endl;
-    SignalCellCheck::RowsCheck(rows, Validator::CheckSignalCorrectness(rows, device_signal_aliases_));
+    SignalsCheck(rows);
 
     const auto holders = AliasIndexBuild();
-    const std::vector<Protocol*> none;
     RowColumnsKeep();
     for (auto& entry : rows) {
-        RowMap& row = entry.second;
-        workbook_rows_.SignalKeep(row);
-        const std::string alias = row.at("device_alias");
-        const auto owner = device_protocols_.find(alias);
-        row.emplace("protocol", owner == device_protocols_.end() ? std::string() : owner->second);
+        errors_.Attempt([&] { return RowPlace("Signals", entry.first, entry.second); },
+                        [&] { SignalAssign(entry, holders); });
+    }
+}
 
-        const auto found = holders.find(alias);
-        for (Protocol* protocol : found == holders.end() ? none : found->second) {
+// The aliases of every row first, so that a source may name a later row;
+// then the sources. A row at fault is left out of what is built.
+void ProtocolHub::SignalsCheck(RowTable& rows) {
+    AliasMap known = device_signal_aliases_;
+    std::vector<std::int32_t> refused;
+    for (const auto& [number, row] : rows) {
+        const std::int32_t rowNumber = number;
+        if (DeviceRefused(row) ||
+            !errors_.Attempt([&] { return RowPlace("Signals", rowNumber, row); },
+                             [&] { Validator::SignalAliasAdd(rowNumber, row, known); })) {
+            refused.push_back(number);
+        }
+    }
+    for (const auto& [number, row] : rows) {
+        const std::int32_t rowNumber = number;
+        if (!errors_.Attempt([&] { return RowPlace("Signals", rowNumber, row); },
+                             [&] { Validator::SignalSourcesCheck(rowNumber, row, known); })) {
+            refused.push_back(number);
+        }
+    }
+    for (const auto& [number, row] : rows) {
+        const std::int32_t rowNumber = number;
+        if (std::find(refused.begin(), refused.end(), number) == refused.end() &&
+            !errors_.Attempt([&] { return RowPlace("Signals", rowNumber, row); },
+                             [&] { SignalCellCheck::RowCheck(rowNumber, row, known); })) {
+            refused.push_back(number);
+        }
+    }
+    for (const std::int32_t number : refused) {
+        rows.erase(number);
+    }
+}
+
+void ProtocolHub::SignalAssign(std::pair<const int, RowMap>& entry,
+                               const std::unordered_map<std::string, std::vector<Protocol*>>& holders) {
+    RowMap& row = entry.second;
+    workbook_rows_.SignalKeep(row);
+    const std::string alias = row.at("device_alias");
+    const auto owner = device_protocols_.find(alias);
+    row.emplace("protocol", owner == device_protocols_.end() ? std::string() : owner->second);
+
+    const auto found = holders.find(alias);
+    if (found != holders.end()) {
+        for (Protocol* protocol : found->second) {
             // Asked again for every row: a complex protocol selects the device here.
             if (!protocol->CheckContainsAlias(alias)) {
                 continue;
@@ -257,10 +363,10 @@ void ProtocolHub::AssignSignals() {
                 throw std::runtime_error("Error in schema - " + protocol->SchemaPathGet() + ".");
             }
         }
-        tag_engine_.SignalAdd(row, entry.first);
-        LogAdd(entry);
-        uci_.SignalAdd(std::move(row), entry.first);  // the last receiver: the row is not read again
     }
+    tag_engine_.SignalAdd(row, entry.first);
+    LogAdd(entry);
+    uci_.SignalAdd(std::move(row), entry.first);  // the last receiver: the row is not read again
 }
 
 // The cells that the protocols' schemas check beside their documents.
@@ -290,23 +396,26 @@ std::unordered_map<std::string, std::vector<Protocol*>> ProtocolHub::AliasIndexB
 
 void ProtocolHub::LogAdd(std::pair<const int, RowMap>& entry) {
     const RowMap& row = entry.second;
-    const std::string* value = CellFind(row, "log");
+    const char* column = "log";
+    const std::string* value = CellFind(row, column);
     if (value == nullptr) {
-        value = CellFind(row, "log_size");
+        column = "log_size";
+        value = CellFind(row, column);
     }
     if (value == nullptr) {
         return;
     }
     const std::string rowText = std::to_string(entry.first);
     if (value->empty() || value->find_first_not_of("0123456789") != std::string::npos) {
-        throw std::runtime_error("In row - " + rowText + ". Events-log variable is not a number.");
+        throw WorkbookError("In row - " + rowText + ". Events-log variable is not a number.",
+                            CellPlace(column, *value, "events_log"));
     }
     std::int64_t number = 0;
     for (const char digit : *value) {
         number = number * 10 + (digit - '0');
         if (number > std::numeric_limits<int>::max()) {
-            throw std::runtime_error("In row - " + rowText + ". Event log number - " + *value +
-                                     " is unsupported.");
+            throw WorkbookError("In row - " + rowText + ". Event log number - " + *value + " is unsupported.",
+                                CellPlace(column, *value, "events_log"));
         }
     }
     if (number == 0) {
@@ -320,8 +429,9 @@ void ProtocolHub::LogAdd(std::pair<const int, RowMap>& entry) {
         try {
             log = events_logs_.emplace(logNumber, Factory::Create(2, name, schemaPath)).first;
         } catch (const std::runtime_error&) {
-            throw std::runtime_error("In row - " + rowText + ". Event log number - " + std::to_string(logNumber) +
-                                     " is unsupported.");
+            throw WorkbookError("In row - " + rowText + ". Event log number - " + std::to_string(logNumber) +
+                                    " is unsupported.",
+                                CellPlace(column, *value, "events_log"));
         }
     }
     log->second->SignalAdd(entry.second);
@@ -340,32 +450,45 @@ void ProtocolHub::AssignDataExport() {
     }
     RowTable rows = excel_reader_.SheetRead("DataExport");
     for (auto& entry : rows) {
-        try {
-            dataExport->SignalAdd(entry.second);
-        } catch (const std::runtime_error& error) {
-            std::cout << error.what() << std::endl;
-            throw std::runtime_error("Error in schema - " + dataExport->SchemaPathGet() + ".");
-        }
+        errors_.Attempt([&] { return RowPlace("DataExport", entry.first, entry.second); },
+                        [&] {
+                            try {
+                                dataExport->SignalAdd(entry.second);
+                            } catch (const std::runtime_error& error) {
+                                std::cout << error.what() << std::endl;
+                                throw std::runtime_error("Error in schema - " + dataExport->SchemaPathGet() +
+                                                         ".");
+                            }
+                        });
     }
 }
 
 void ProtocolHub::RunValidation() {
     const std::string failed = "Json validation failed. Terminating...";
     for (const auto& protocol : protocols_) {
-        if (!Validator::DocumentValidateBySchema(protocol->DeviceReferenceGet(), protocol->SchemaReferenceGet(),
-                                                 &workbook_rows_)) {
-            throw std::runtime_error(failed);
-        }
+        errors_.Mark();
+        DocumentFaults::ValidateWhole(protocol->DeviceReferenceGet(), protocol->SchemaReferenceGet(),
+                                      &workbook_rows_, [&](ErrorRecord place) {
+                                          place.protocol = protocol->ProtocolGet();
+                                          errors_.FailPrinted(std::move(place), failed);
+                                          errors_.Mark();
+                                      });
     }
     ListeningDevices listening(device_schema_);
     for (const auto& protocol : protocols_) {
+        errors_.Mark();
         if (listening.Declares(protocol->ProtocolGet()) &&
             !listening.DevicesAdd(protocol->ProtocolGet(), protocol->DeviceArrayGet(), &workbook_rows_)) {
-            throw std::runtime_error(failed);
+            ErrorRecord place;
+            place.protocol = protocol->ProtocolGet();
+            place.check = "listening_devices";
+            errors_.FailPrinted(std::move(place), failed);
         }
     }
     TagEngineValidate();
-    std::cout << "All validations passed successfully." << std::endl;
+    if (errors_.Records().empty()) {
+        std::cout << "All validations passed successfully." << std::endl;
+    }
 }
 
 // A pack checks the tag engine document when its registry names a schema for it.

@@ -11,6 +11,7 @@
 
 #include "app/OutputFolder.h"
 #include "excel/ExcelReader.h"
+#include "hub/ErrorList.h"
 #include "tagengine/TagEngine.h"
 #include "uci/Uci.h"
 #include "validation/UsedPorts.h"
@@ -69,6 +70,9 @@ public:
     /// output file - <path>." before writing any when two share one file.
     void WriteToFiles();
 
+    /// The errors of the run; by default the first one ends it.
+    ErrorList& ErrorsGet();
+
     /// The document validated against the device schema for one Devices row:
     /// "protocol" (lower-cased), "device_alias" and "row" (left out for row 0),
     /// each only when present.
@@ -79,6 +83,11 @@ private:
 
     const rapidjson::Value* RegistryEntryGet(const std::string& name) const;
     void DeviceAssign(RowMap& row, int rowNumber);
+    void DeviceRefuse(const RowMap& row, bool aliasKnownBefore);
+    bool DeviceRefused(const RowMap& row) const;
+    void SignalsCheck(RowTable& rows);
+    void SignalAssign(std::pair<const int, RowMap>& entry,
+                      const std::unordered_map<std::string, std::vector<Protocol*>>& holders);
     void ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row, int rowNumber);
     std::unordered_map<std::string, std::vector<Protocol*>> AliasIndexBuild() const;
     void LogAdd(std::pair<const int, RowMap>& entry);
@@ -86,6 +95,7 @@ private:
     void TagEngineValidate();
     void DocumentAdd(const rapidjson::Value& document, const std::string& path);
 
+    ErrorList errors_;
     std::string schemas_path_;
     std::string output_path_;
     OutputFolder output_folder_;
@@ -101,4 +111,6 @@ private:
     std::map<int, std::shared_ptr<Protocol>> events_logs_;
     /// protocol name -> its object in protocols_, valid until the list is rebuilt
     std::unordered_map<std::string, Protocol*> protocol_by_name_;
+    /// aliases of refused Devices rows: their signals are left out unreported
+    std::unordered_set<std::string> refused_devices_;
 };

@@ -8,6 +8,8 @@
 #include <rapidjson/pointer.h>
 
 #include "app/StringFunc.h"
+#include "app/WorkbookError.h"
+#include "validation/DocumentFaults.h"
 #include "validation/PlantCheckMessages.h"
 #include "validation/SchemaPointer.h"
 #include "validation/SchemaValidator.h"
@@ -113,7 +115,7 @@ bool IsArrayIndex(const std::string& token) {
 
 bool Validator::DocumentValidateBySchema(const rapidjson::Document& document, const rapidjson::Document& schema,
                                          const WorkbookRows* rows,
-                                         const std::function<rapidjson::Document()>& named) {
+                                         const std::function<rapidjson::Document()>& named, ErrorRecord* fault) {
     if (document.HasParseError()) {
         throw std::invalid_argument("Validator received invalid document");
     }
@@ -125,10 +127,11 @@ bool Validator::DocumentValidateBySchema(const rapidjson::Document& document, co
     if (validator.Validate(document)) {
         return true;
     }
-    if (named) {
-        ErrorHandle(validator, schema, named(), rows);
-    } else {
-        ErrorHandle(validator, schema, document, rows);
+    const rapidjson::Document namedDocument = named ? named() : rapidjson::Document();
+    const rapidjson::Value& told = named ? namedDocument : document;
+    ErrorHandle(validator, schema, told, rows);
+    if (fault != nullptr) {
+        *fault = DocumentFaults::Place(validator, schema, told, rows);
     }
     return false;
 }
@@ -508,58 +511,76 @@ void Validator::SetPortAsUsed(const std::string& port, const std::string& protoc
 
 AliasMap Validator::GatherAliases(const RowTable& rows, AliasMap aliases) {
     for (const auto& [number, row] : rows) {
-        auto device = row.find(kDeviceAliasColumn);
-        if (device == row.end()) {
-            throw std::runtime_error("Required error. " + InRow(number) + "Missing - device_alias.");
-        }
-        auto signal = row.find(kSignalAliasColumn);
-        if (signal == row.end()) {
-            throw std::runtime_error("Required error. " + InRow(number) + "Missing - signal_alias");
-        }
-        auto known = aliases.find(device->second);
-        if (known == aliases.end()) {
-            throw std::runtime_error("Not found error. " + InRow(number) + "Device for device_alias - " +
-                                     device->second + " not found.");
-        }
-        if (!known->second.insert(signal->second).second) {
-            throw std::runtime_error("Unique error. " + InRow(number) + "Not unique - signal_alias.");
-        }
+        SignalAliasAdd(number, row, aliases);
     }
     return aliases;
 }
 
 AliasMap Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases) {
     AliasMap known = GatherAliases(rows, aliases);
-    const std::string delimiters = " \n\t;,";
     for (const auto& [number, row] : rows) {
-        auto sourceDevices = row.find(kSourceDevicesColumn);
-        auto sourceSignals = row.find(kSourceSignalsColumn);
-        bool hasDevices = sourceDevices != row.end();
-        bool hasSignals = sourceSignals != row.end();
-        if (!hasDevices && !hasSignals) {
-            continue;
-        }
-        if (hasDevices != hasSignals) {
-            throw std::runtime_error("Signals sheet. " + InRow(number) +
-                                     "Missing source_device_alias or source_signal_alias.");
-        }
-        auto devices = StringFunc::StringSplit(sourceDevices->second, delimiters);
-        auto signals = StringFunc::StringSplit(sourceSignals->second, delimiters);
-        if (devices.size() != signals.size()) {
-            throw std::runtime_error("Signals sheet. " + InRow(number) +
-                                     "Given different amount of source_device_alias and source_signal_alias.");
-        }
-        for (std::size_t i = 0; i < devices.size(); ++i) {
-            auto entry = known.find(devices[i]);
-            if (entry == known.end()) {
-                throw std::runtime_error("Not found error. " + InRow(number) + "Source device_alias - " +
-                                         devices[i] + " not found.");
-            }
-            if (entry->second.count(signals[i]) == 0) {
-                throw std::runtime_error("Not found error. " + InRow(number) + "Source signal_alias - " +
-                                         signals[i] + " not found.");
-            }
-        }
+        SignalSourcesCheck(number, row, known);
     }
     return known;
+}
+
+void Validator::SignalAliasAdd(std::int32_t number, const RowMap& row, AliasMap& aliases) {
+    auto fault = [number](const std::string& message, const char* check, const char* column,
+                          const std::string& value) {
+        return WorkbookError(message, ErrorRecord{"Signals", number, column, value, "", "", check, {}});
+    };
+    auto device = row.find(kDeviceAliasColumn);
+    if (device == row.end()) {
+        throw fault("Required error. " + InRow(number) + "Missing - device_alias.", "required", "device_alias", "");
+    }
+    auto signal = row.find(kSignalAliasColumn);
+    if (signal == row.end()) {
+        throw fault("Required error. " + InRow(number) + "Missing - signal_alias", "required", "signal_alias", "");
+    }
+    auto known = aliases.find(device->second);
+    if (known == aliases.end()) {
+        throw fault("Not found error. " + InRow(number) + "Device for device_alias - " + device->second +
+                        " not found.",
+                    "device_found", "device_alias", device->second);
+    }
+    if (!known->second.insert(signal->second).second) {
+        throw fault("Unique error. " + InRow(number) + "Not unique - signal_alias.", "unique_signal",
+                    "signal_alias", signal->second);
+    }
+}
+
+void Validator::SignalSourcesCheck(std::int32_t number, const RowMap& row, const AliasMap& known) {
+    auto sourceDevices = row.find(kSourceDevicesColumn);
+    auto sourceSignals = row.find(kSourceSignalsColumn);
+    const bool hasDevices = sourceDevices != row.end();
+    const bool hasSignals = sourceSignals != row.end();
+    if (!hasDevices && !hasSignals) {
+        return;
+    }
+    auto fault = [number](const std::string& message, const std::string& column, const std::string& value) {
+        return WorkbookError(message, ErrorRecord{"Signals", number, column, value, "", "", "source_found", {}});
+    };
+    if (hasDevices != hasSignals) {
+        throw fault("Signals sheet. " + InRow(number) + "Missing source_device_alias or source_signal_alias.",
+                    hasDevices ? kSourceSignalsColumn : kSourceDevicesColumn, "");
+    }
+    const std::string delimiters = " \n\t;,";
+    auto devices = StringFunc::StringSplit(sourceDevices->second, delimiters);
+    auto signals = StringFunc::StringSplit(sourceSignals->second, delimiters);
+    if (devices.size() != signals.size()) {
+        throw fault("Signals sheet. " + InRow(number) +
+                        "Given different amount of source_device_alias and source_signal_alias.",
+                    kSourceSignalsColumn, sourceSignals->second);
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        auto entry = known.find(devices[i]);
+        if (entry == known.end()) {
+            throw fault("Not found error. " + InRow(number) + "Source device_alias - " + devices[i] + " not found.",
+                        kSourceDevicesColumn, sourceDevices->second);
+        }
+        if (entry->second.count(signals[i]) == 0) {
+            throw fault("Not found error. " + InRow(number) + "Source signal_alias - " + signals[i] + " not found.",
+                        kSourceSignalsColumn, sourceSignals->second);
+        }
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <rapidjson/document.h>
 
+#include "app/ErrorRecord.h"
 #include "excel/ExcelReader.h"
 #include "validation/UsedPorts.h"
 #include "validation/WorkbookRows.h"
@@ -35,10 +36,12 @@ public:
     /// need and their messages name the sheet rows. With `named`, the messages
     /// of a failure name their location from `named()`: a copy of `document`
     /// whose objects carry further naming members ("row", "device_alias", ...),
-    /// made only when validation fails.
+    /// made only when validation fails. With `fault`, a failure also gives the
+    /// error's place in the workbook there (DocumentFaults::Place).
     static bool DocumentValidateBySchema(const rapidjson::Document& document, const rapidjson::Document& schema,
                                          const WorkbookRows* rows = nullptr,
-                                         const std::function<rapidjson::Document()>& named = nullptr);
+                                         const std::function<rapidjson::Document()>& named = nullptr,
+                                         ErrorRecord* fault = nullptr);
     /// Copies the failed validator's error report and prints it through
     /// SchemaErrorOutput with the validator's error kind.
     static void ErrorHandle(const SchemaValidator& validator, const rapidjson::Value& schema,
@@ -141,6 +144,12 @@ public:
     /// known devices; throws the first violation, else returns `aliases` with
     /// the signal aliases of all rows added.
     static AliasMap CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases);
+    /// GatherAliases for the Signals row `number`: adds its signal alias to
+    /// `aliases` or throws a WorkbookError naming the row and column.
+    static void SignalAliasAdd(std::int32_t number, const RowMap& row, AliasMap& aliases);
+    /// The source references of the Signals row `number` against `known`;
+    /// throws a WorkbookError naming the row and column of the first violation.
+    static void SignalSourcesCheck(std::int32_t number, const RowMap& row, const AliasMap& known);
 
 private:
     static void LimitError(const rapidjson::Value& report, const rapidjson::Value& document,

@@ -1,0 +1,10 @@
+#include "app/WorkbookError.h"
+
+#include <utility>
+
+WorkbookError::WorkbookError(const std::string& message, ErrorRecord place)
+    : std::runtime_error(message), place_(std::move(place)) {}
+
+const ErrorRecord& WorkbookError::Place() const {
+    return place_;
+}
