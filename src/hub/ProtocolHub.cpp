@@ -202,6 +202,29 @@ bool ProtocolHub::DeviceRefused(const RowMap& row) const {
     return alias != nullptr && refused_devices_.count(*alias) != 0;
 }
 
+// Signals rows carry no protocol: it is their device's.
+ErrorRecord ProtocolHub::SignalPlace(std::int32_t number, const RowMap& row) const {
+    ErrorRecord place = RowPlace("Signals", number, row);
+    const auto owner = device_protocols_.find(place.device);
+    if (owner != device_protocols_.end()) {
+        place.protocol = owner->second;
+    }
+    return place;
+}
+
+bool ProtocolHub::SourceRefused(const RowMap& row) const {
+    const std::string* sources = CellFind(row, "source_device_alias");
+    if (sources == nullptr || refused_devices_.empty()) {
+        return false;
+    }
+    for (const std::string& source : Validator::SourceList(*sources)) {
+        if (refused_devices_.count(source) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
     const rapidjson::Document base = FormBaseDocument(row, rowNumber);
     ErrorRecord fault;
@@ -238,6 +261,7 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
         }
     }
     std::cout << "Device: " << alias << " found." << '\n';
+    errors_.Mark();  // a progress line, not a message of the row's error
     if (!device_signal_aliases_.emplace(alias, AliasMap::mapped_type()).second) {
         throw WorkbookError("Found duplicate device_alias - " + alias + " . In row - " + std::to_string(rowNumber) +
                                 " .",
@@ -303,7 +327,7 @@ void ProtocolHub::AssignSignals() {
     const auto holders = AliasIndexBuild();
     RowColumnsKeep();
     for (auto& entry : rows) {
-        errors_.Attempt([&] { return RowPlace("Signals", entry.first, entry.second); },
+        errors_.Attempt([&] { return SignalPlace(entry.first, entry.second); },
                         [&] { SignalAssign(entry, holders); });
     }
 }
@@ -316,14 +340,15 @@ void ProtocolHub::SignalsCheck(RowTable& rows) {
     for (const auto& [number, row] : rows) {
         const std::int32_t rowNumber = number;
         if (DeviceRefused(row) ||
-            !errors_.Attempt([&] { return RowPlace("Signals", rowNumber, row); },
+            !errors_.Attempt([&] { return SignalPlace(rowNumber, row); },
                              [&] { Validator::SignalAliasAdd(rowNumber, row, known); })) {
             refused.push_back(number);
         }
     }
     for (const auto& [number, row] : rows) {
         const std::int32_t rowNumber = number;
-        if (!errors_.Attempt([&] { return RowPlace("Signals", rowNumber, row); },
+        if (SourceRefused(row) ||
+            !errors_.Attempt([&] { return SignalPlace(rowNumber, row); },
                              [&] { Validator::SignalSourcesCheck(rowNumber, row, known); })) {
             refused.push_back(number);
         }

@@ -85,6 +85,8 @@ private:
     void DeviceAssign(RowMap& row, int rowNumber);
     void DeviceRefuse(const RowMap& row, bool aliasKnownBefore);
     bool DeviceRefused(const RowMap& row) const;
+    bool SourceRefused(const RowMap& row) const;
+    ErrorRecord SignalPlace(std::int32_t number, const RowMap& row) const;
     void SignalsCheck(RowTable& rows);
     void SignalAssign(std::pair<const int, RowMap>& entry,
                       const std::unordered_map<std::string, std::vector<Protocol*>>& holders);

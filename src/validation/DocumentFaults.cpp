@@ -1,6 +1,8 @@
 #include "validation/DocumentFaults.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "validation/PlantCheckMessages.h"
 #include "validation/SchemaPointer.h"
@@ -94,29 +96,129 @@ std::string Formed(const Value* value) {
     return std::to_string(value->GetDouble());
 }
 
-/// Leaves out of `document` the smallest array item on the path
-/// `instanceRef`; false when the path goes through no array item.
-bool ItemLeaveOut(rapidjson::Document& document, const std::string& instanceRef) {
-    std::string path = instanceRef;
-    while (!path.empty() && path != "#") {
-        const std::size_t slash = path.rfind('/');
-        if (slash == std::string::npos) {
+/// True when `path` is `inner` or encloses it.
+bool Encloses(const std::string& path, const std::string& inner) {
+    return inner.compare(0, path.size(), path) == 0 && (inner.size() == path.size() || inner[path.size()] == '/');
+}
+
+/// The path of the value holding the one at `path`; empty for the document.
+std::string Parent(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+/// Keywords that judge one value on its own: leaving that value out lets
+/// the rest of its object be checked.
+bool JudgesOneValue(const std::string& keyword) {
+    static const char* const kKeywords[] = {"type",      "enum",      "pattern",   "minimum", "maximum",
+                                            "multipleOf", "modular",   "minLength", "maxLength"};
+    return std::find(std::begin(kKeywords), std::end(kKeywords), keyword) != std::end(kKeywords);
+}
+
+/// The rest of a document with errors: what is left once the values at
+/// fault are left out, so that validating it again finds the next error.
+/// Values are left out of a private copy of the document.
+class Remainder {
+public:
+    explicit Remainder(const Value& document) { rest_.CopyFrom(document, rest_.GetAllocator()); }
+
+    const rapidjson::Document& Get() const { return rest_; }
+
+    /// True when the error at `instanceRef` only follows from values left
+    /// out before: an error of an object that lost a member (it is now
+    /// missing, say), or of an array that lost items, or what holds them.
+    bool FollowsFromLeftOut(const std::string& instanceRef) const {
+        return std::any_of(objects_.begin(), objects_.end(),
+                           [&](const std::string& object) { return object == instanceRef; }) ||
+               Holds(instanceRef);
+    }
+    /// True when the value at `instanceRef` holds an array that lost items:
+    /// leaving out more cannot show anything new there.
+    bool Holds(const std::string& instanceRef) const {
+        return std::any_of(arrays_.begin(), arrays_.end(),
+                           [&](const std::string& array) { return Encloses(instanceRef, array); });
+    }
+    /// Leaves out the member at `instanceRef`; false when it is no member of an object.
+    bool MemberLeaveOut(const std::string& instanceRef) {
+        const std::string object = Parent(instanceRef);
+        auto* holder = const_cast<Value*>(SchemaPointer::Resolve(rest_, object));
+        const Value* value = SchemaPointer::Resolve(rest_, instanceRef);
+        if (object.empty() || holder == nullptr || !holder->IsObject() || value == nullptr) {
             return false;
         }
-        const std::string token = path.substr(slash + 1);
-        path = path.substr(0, slash);
-        if (!IsIndex(token)) {
-            continue;
+        for (auto member = holder->MemberBegin(); member != holder->MemberEnd(); ++member) {
+            if (&member->value == value) {
+                holder->EraseMember(member);
+                objects_.push_back(object);
+                return true;
+            }
         }
-        // The value belongs to `document`, which this function may change.
-        auto* array = const_cast<Value*>(SchemaPointer::Resolve(document, path));
-        const unsigned long index = std::stoul(token);
-        if (array != nullptr && array->IsArray() && index < array->Size()) {
-            array->Erase(array->Begin() + index);
-            return true;
+        return false;
+    }
+    /// Leaves out the smallest array item on the path `instanceRef`; false
+    /// when the path goes through no array item.
+    bool ItemLeaveOut(const std::string& instanceRef) {
+        for (std::string path = instanceRef; !path.empty() && path != "#"; path = Parent(path)) {
+            const std::string array = Parent(path);
+            const std::string token = path.substr(array.size() + 1);
+            // The values of rest_ are this object's own to change.
+            auto* items = const_cast<Value*>(SchemaPointer::Resolve(rest_, array));
+            if (!IsIndex(token) || array.empty() || items == nullptr || !items->IsArray()) {
+                continue;
+            }
+            const unsigned long index = std::stoul(token);
+            if (index < items->Size()) {
+                items->Erase(items->Begin() + index);
+                arrays_.push_back(array);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    rapidjson::Document rest_;
+    std::vector<std::string> objects_;  // objects that lost a member
+    std::vector<std::string> arrays_;   // arrays that lost items
+};
+
+/// The first string "device_alias" at any depth inside `value`, or null.
+const Value* DeviceAliasBelow(const Value& value) {
+    if (value.IsObject()) {
+        const Value* alias = Member(value, "device_alias");
+        if (alias != nullptr && alias->IsString()) {
+            return alias;
+        }
+        for (const auto& member : value.GetObject()) {
+            if (const Value* found = DeviceAliasBelow(member.value)) {
+                return found;
+            }
+        }
+    } else if (value.IsArray()) {
+        for (const Value& element : value.GetArray()) {
+            if (const Value* found = DeviceAliasBelow(element)) {
+                return found;
+            }
         }
     }
-    return false;
+    return nullptr;
+}
+
+/// The first device alias inside the nearest object on `instanceRef` (the
+/// value itself or an enclosing one) that holds one.
+const Value* FirstDeviceBelow(std::string path, const Value& document) {
+    // The document itself names no single row.
+    while (!path.empty() && path != "#") {
+        const Value* value = SchemaPointer::Resolve(document, path);
+        if (value != nullptr && value->IsObject()) {
+            if (const Value* found = DeviceAliasBelow(*value)) {
+                return found;
+            }
+        }
+        const std::size_t slash = path.rfind('/');
+        path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    }
+    return nullptr;
 }
 
 /// An error's place and the instance its report names.
@@ -149,7 +251,18 @@ Located Locate(const SchemaValidator& validator, const Value& schema, const Valu
     located.instanceRef = instanceRef;
     place.column = ColumnOf(place.check, entry, valueRef);
 
-    const WorkbookPlace row = PlantCheckMessages::PlaceFind(instanceRef, document, rows);
+    WorkbookPlace row = PlantCheckMessages::PlaceFind(instanceRef, document, rows);
+    const Value* device = Validator::NearestMember(instanceRef, "device_alias", document);
+    if (device != nullptr && !device->IsString()) {
+        device = nullptr;
+    } else if (device == nullptr) {
+        // A value above the devices (a link of a complex document) was built
+        // from the row of the first device below it.
+        device = FirstDeviceBelow(instanceRef, document);
+        if (device != nullptr && rows != nullptr) {
+            row = rows->DevicePlace(Text(*device));
+        }
+    }
     if (row.row != 0) {
         place.sheet = row.sheet;
         place.row = row.row;
@@ -159,8 +272,7 @@ Located Locate(const SchemaValidator& validator, const Value& schema, const Valu
     }
     const std::string* typed = row.cells == nullptr ? nullptr : CellFind(*row.cells, place.column);
     place.value = typed != nullptr ? *typed : Formed(SchemaPointer::Resolve(document, valueRef));
-    if (const Value* device = Validator::NearestMember(instanceRef, "device_alias", document);
-        device != nullptr && device->IsString()) {
+    if (device != nullptr) {
         place.device = Text(*device);
     }
     return located;
@@ -181,15 +293,27 @@ bool DocumentFaults::ValidateWhole(const rapidjson::Document& document, const ra
         return true;
     }
     // Only a document with errors is copied, so a clean one costs one validation.
-    rapidjson::Document rest;
-    rest.CopyFrom(document, rest.GetAllocator());
-    do {
-        Validator::ErrorHandle(validator, schema, rest, rows);
-        Located located = Locate(validator, schema, rest, rows);
-        found(std::move(located.place));
-        if (!ItemLeaveOut(rest, located.instanceRef)) {
+    Remainder rest(document);
+    for (;;) {
+        Located located = Locate(validator, schema, rest.Get(), rows);
+        const bool followsFromLeftOut = rest.FollowsFromLeftOut(located.instanceRef);
+        if (followsFromLeftOut && rest.Holds(located.instanceRef)) {
             break;
         }
-    } while (!validator.Validate(rest));
+        if (!followsFromLeftOut) {
+            Validator::ErrorHandle(validator, schema, rest.Get(), rows);
+            const std::string keyword = located.place.check;
+            found(std::move(located.place));
+            if (JudgesOneValue(keyword) && rest.MemberLeaveOut(located.instanceRef)) {
+                if (validator.Validate(rest.Get())) {
+                    break;
+                }
+                continue;
+            }
+        }
+        if (!rest.ItemLeaveOut(located.instanceRef) || validator.Validate(rest.Get())) {
+            break;
+        }
+    }
     return false;
 }

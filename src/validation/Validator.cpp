@@ -524,6 +524,10 @@ AliasMap Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap&
     return known;
 }
 
+std::vector<std::string> Validator::SourceList(const std::string& cell) {
+    return StringFunc::StringSplit(cell, " \n\t;,");
+}
+
 void Validator::SignalAliasAdd(std::int32_t number, const RowMap& row, AliasMap& aliases) {
     auto fault = [number](const std::string& message, const char* check, const char* column,
                           const std::string& value) {
@@ -564,9 +568,8 @@ void Validator::SignalSourcesCheck(std::int32_t number, const RowMap& row, const
         throw fault("Signals sheet. " + InRow(number) + "Missing source_device_alias or source_signal_alias.",
                     hasDevices ? kSourceSignalsColumn : kSourceDevicesColumn, "");
     }
-    const std::string delimiters = " \n\t;,";
-    auto devices = StringFunc::StringSplit(sourceDevices->second, delimiters);
-    auto signals = StringFunc::StringSplit(sourceSignals->second, delimiters);
+    const auto devices = SourceList(sourceDevices->second);
+    const auto signals = SourceList(sourceSignals->second);
     if (devices.size() != signals.size()) {
         throw fault("Signals sheet. " + InRow(number) +
                         "Given different amount of source_device_alias and source_signal_alias.",

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -144,6 +145,9 @@ public:
     /// known devices; throws the first violation, else returns `aliases` with
     /// the signal aliases of all rows added.
     static AliasMap CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases);
+    /// The aliases listed in a source column's cell (blanks, line ends, tabs,
+    /// ";" and "," between them).
+    static std::vector<std::string> SourceList(const std::string& cell);
     /// GatherAliases for the Signals row `number`: adds its signal alias to
     /// `aliases` or throws a WorkbookError naming the row and column.
     static void SignalAliasAdd(std::int32_t number, const RowMap& row, AliasMap& aliases);
