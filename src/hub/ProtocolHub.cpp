@@ -490,24 +490,24 @@ void ProtocolHub::AssignDataExport() {
 
 void ProtocolHub::RunValidation() {
     const std::string failed = "Json validation failed. Terminating...";
+    auto fail = [&](const Protocol& protocol) {
+        return [&](ErrorRecord place) {
+            place.protocol = protocol.ProtocolGet();
+            errors_.FailPrinted(std::move(place), failed);
+            errors_.Mark();
+        };
+    };
     for (const auto& protocol : protocols_) {
         errors_.Mark();
         DocumentFaults::ValidateWhole(protocol->DeviceReferenceGet(), protocol->SchemaReferenceGet(),
-                                      &workbook_rows_, [&](ErrorRecord place) {
-                                          place.protocol = protocol->ProtocolGet();
-                                          errors_.FailPrinted(std::move(place), failed);
-                                          errors_.Mark();
-                                      });
+                                      &workbook_rows_, fail(*protocol));
     }
     ListeningDevices listening(device_schema_);
     for (const auto& protocol : protocols_) {
-        errors_.Mark();
-        if (listening.Declares(protocol->ProtocolGet()) &&
-            !listening.DevicesAdd(protocol->ProtocolGet(), protocol->DeviceArrayGet(), &workbook_rows_)) {
-            ErrorRecord place;
-            place.protocol = protocol->ProtocolGet();
-            place.check = "listening_devices";
-            errors_.FailPrinted(std::move(place), failed);
+        if (listening.Declares(protocol->ProtocolGet())) {
+            errors_.Mark();
+            listening.DevicesAdd(protocol->ProtocolGet(), protocol->DeviceArrayGet(), &workbook_rows_,
+                                 fail(*protocol));
         }
     }
     TagEngineValidate();

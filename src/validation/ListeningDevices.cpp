@@ -39,18 +39,34 @@ ListeningDevices::ListeningDevices(const rapidjson::Value& deviceSchema) {
     }
 }
 
+ErrorRecord ListeningDevices::ClashPlace(const rapidjson::Value& device, const std::string& portMember,
+                                         const std::string& port, const WorkbookRows* rows) {
+    ErrorRecord place;
+    place.device = StringMember(device, "device_alias");
+    if (rows != nullptr && !place.device.empty()) {
+        const WorkbookPlace row = rows->DevicePlace(place.device);
+        place.sheet = row.sheet;
+        place.row = row.row;
+    }
+    place.column = portMember;
+    place.value = port;
+    place.check = "listening_devices";
+    return place;
+}
+
 bool ListeningDevices::Declares(const std::string& protocol) const {
     return declaration_ != nullptr && Member((*declaration_)["protocols"], protocol) != nullptr;
 }
 
 bool ListeningDevices::DevicesAdd(const std::string& protocol, const rapidjson::Value& devices,
-                                  const WorkbookRows* rows) {
+                                  const WorkbookRows* rows, const std::function<void(ErrorRecord)>& clash) {
     const rapidjson::Value* members = declaration_ == nullptr ? nullptr : Member((*declaration_)["protocols"], protocol);
     if (members == nullptr || !devices.IsArray()) {
         return true;
     }
     const std::string addressMember = StringMember(*members, "address");
     const std::string portMember = StringMember(*members, "port");
+    bool clashed = false;
     for (const rapidjson::Value& device : devices.GetArray()) {
         const std::string address = Endpoint(device, addressMember);
         const std::string port = Endpoint(device, portMember);
@@ -71,7 +87,12 @@ bool ListeningDevices::DevicesAdd(const std::string& protocol, const rapidjson::
         if (earlier != nullptr) {
             PlantCheckMessages::ErrorListening(device, addressMember, portMember, *earlier->device,
                                                earlier->endpoint, Member(*declaration_, "description"), rows);
-            return false;
+            if (!clash) {
+                return false;
+            }
+            clash(ClashPlace(device, portMember, port, rows));
+            clashed = true;
+            continue;
         }
         const Listener listener{&device, address + ":" + port};
         if (use.first.device == nullptr) {
@@ -82,5 +103,5 @@ bool ListeningDevices::DevicesAdd(const std::string& protocol, const rapidjson::
         }
         use.byAddress.emplace(address, listener);
     }
-    return true;
+    return !clashed;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 
 #include <rapidjson/document.h>
 
+#include "app/ErrorRecord.h"
 #include "validation/WorkbookRows.h"
 
 /// The pack's check across documents: no two devices that accept
@@ -22,8 +24,11 @@ public:
     /// True when the pack declares the listening members of `protocol`.
     bool Declares(const std::string& protocol) const;
     /// Adds the devices of one document of `protocol`, in array order;
-    /// returns false after printing the message of the first clash.
-    bool DevicesAdd(const std::string& protocol, const rapidjson::Value& devices, const WorkbookRows* rows);
+    /// returns false after printing the message of the first clash. With
+    /// `clash`, every clash is told: after its message, `clash` gets the
+    /// place of the later device (its row and port cell), which is not added.
+    bool DevicesAdd(const std::string& protocol, const rapidjson::Value& devices, const WorkbookRows* rows,
+                    const std::function<void(ErrorRecord)>& clash = {});
 
 private:
     /// A device that listens, with its address:port.
@@ -37,6 +42,9 @@ private:
         Listener anyAddress;   // the one on the any-address
         std::unordered_map<std::string, Listener> byAddress;
     };
+
+    static ErrorRecord ClashPlace(const rapidjson::Value& device, const std::string& portMember,
+                                  const std::string& port, const WorkbookRows* rows);
 
     const rapidjson::Value* declaration_ = nullptr;
     std::string any_address_;
