@@ -50,30 +50,52 @@ const Value* Reported(const Value& report, const Value& schema, rapidjson::Docum
     return nullptr;
 }
 
-/// The column a keyword report names, as "In column:" tells it.
-std::string ColumnOf(const std::string& keyword, const Value& entry, const std::string& instanceRef) {
-    if (keyword == "required") {
-        const Value* missing = Member(entry, "missing");
-        if (missing != nullptr && missing->IsArray() && !missing->Empty() && (*missing)[0].IsString()) {
-            return Text((*missing)[0]);
-        }
+/// The member of the document that a keyword report names, and the object
+/// schema or property schema that describes it.
+struct NamedMember {
+    std::string name;
+    std::string propertySchemaRef;  // empty when unknown
+};
+
+NamedMember MemberOf(const std::string& keyword, const Value& entry, const std::string& instanceRef) {
+    const Value* reference = Member(entry, "schemaRef");
+    const std::string schemaRef = reference != nullptr && reference->IsString() ? Text(*reference) : "";
+    auto propertyOf = [](std::string objectSchemaRef, const Value& name) {
+        const std::string text = Text(name);
+        SchemaPointer::AppendToken(objectSchemaRef, "properties", 10);
+        SchemaPointer::AppendToken(objectSchemaRef, text.data(), text.size());
+        return NamedMember{text, objectSchemaRef};
+    };
+    const Value* missing = Member(entry, "missing");
+    if (keyword == "required" && missing != nullptr && missing->IsArray() && !missing->Empty() &&
+        (*missing)[0].IsString()) {
+        return propertyOf(schemaRef, (*missing)[0]);
     }
-    if (keyword == "additionalProperties") {
-        const Value* disallowed = Member(entry, "disallowed");
-        if (disallowed != nullptr && disallowed->IsString()) {
-            return Text(*disallowed);
-        }
+    const Value* disallowed = Member(entry, "disallowed");
+    if (keyword == "additionalProperties" && disallowed != nullptr && disallowed->IsString()) {
+        return NamedMember{Text(*disallowed), ""};
     }
-    std::string path = instanceRef;
-    while (!path.empty() && path != "#") {
+    const Value* members = Member(entry, "members");
+    if (keyword == "unique_members" && members != nullptr && members->IsArray() && !members->Empty() &&
+        (*members)[0].IsString()) {
+        return propertyOf(schemaRef + "/items", (*members)[0]);
+    }
+    for (std::string path = instanceRef; !path.empty() && path != "#";) {
         const std::size_t slash = path.rfind('/');
         const std::string token = slash == std::string::npos ? path : path.substr(slash + 1);
         if (!IsIndex(token)) {
-            return token;
+            return NamedMember{token, path == instanceRef ? schemaRef : ""};
         }
         path = slash == std::string::npos ? std::string() : path.substr(0, slash);
     }
-    return "";
+    return NamedMember{};
+}
+
+/// The workbook column of a member: its schema's "alias" when it has one.
+std::string ColumnOf(const NamedMember& member, const Value& schema) {
+    const Value* alias =
+        member.propertySchemaRef.empty() ? nullptr : SchemaPointer::Resolve(schema, member.propertySchemaRef + "/alias");
+    return alias != nullptr && alias->IsString() ? Text(*alias) : member.name;
 }
 
 /// A scalar as its text; empty for objects, arrays and null.
@@ -249,7 +271,8 @@ Located Locate(const SchemaValidator& validator, const Value& schema, const Valu
         SchemaPointer::AppendIndex(instanceRef, (*duplicates)[1].GetUint());
     }
     located.instanceRef = instanceRef;
-    place.column = ColumnOf(place.check, entry, valueRef);
+    const NamedMember member = MemberOf(place.check, entry, valueRef);
+    place.column = ColumnOf(member, schema);
 
     WorkbookPlace row = PlantCheckMessages::PlaceFind(instanceRef, document, rows);
     const Value* device = Validator::NearestMember(instanceRef, "device_alias", document);
@@ -271,7 +294,11 @@ Located Locate(const SchemaValidator& validator, const Value& schema, const Valu
         place.row = number->GetInt();
     }
     const std::string* typed = row.cells == nullptr ? nullptr : CellFind(*row.cells, place.column);
-    place.value = typed != nullptr ? *typed : Formed(SchemaPointer::Resolve(document, valueRef));
+    std::string memberRef = instanceRef;
+    if (place.check == "unique_members") {
+        SchemaPointer::AppendToken(memberRef, member.name.data(), member.name.size());
+    }
+    place.value = typed != nullptr ? *typed : Formed(SchemaPointer::Resolve(document, memberRef));
     if (device != nullptr) {
         place.device = Text(*device);
     }

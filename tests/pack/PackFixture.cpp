@@ -39,8 +39,10 @@ PlantFolder::PlantFolder(const std::vector<SheetSource>& sheets) : PlantFolder()
     WorkbookWriter::Write(folder_.Path() + "/plant.xlsx", sheets);
 }
 
-support::ProgramResult PlantFolder::Convert() const {
-    return support::RunProgram({"-t", "0", "-i", "plant.xlsx"}, folder_.Path());
+support::ProgramResult PlantFolder::Convert(const std::vector<std::string>& options) const {
+    std::vector<std::string> args = {"-t", "0", "-i", "plant.xlsx"};
+    args.insert(args.end(), options.begin(), options.end());
+    return support::RunProgram(args, folder_.Path());
 }
 
 const std::string& PlantFolder::Path() const { return folder_.Path(); }

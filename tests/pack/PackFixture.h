@@ -28,9 +28,9 @@ public:
     PlantFolder();
     explicit PlantFolder(const std::vector<SheetSource>& sheets);
 
-    /// Runs the converter in the folder with "-t 0 -i plant.xlsx" and the
-    /// default schemas and output folders.
-    support::ProgramResult Convert() const;
+    /// Runs the converter in the folder with "-t 0 -i plant.xlsx", then
+    /// `options`, and the default schemas and output folders.
+    support::ProgramResult Convert(const std::vector<std::string>& options = {}) const;
     /// Absolute path of the folder.
     const std::string& Path() const;
 
