@@ -8,3 +8,8 @@ WorkbookError::WorkbookError(const std::string& message, ErrorRecord place)
 const ErrorRecord& WorkbookError::Place() const {
     return place_;
 }
+
+ErrorRecord WorkbookError::PlaceOf(const std::exception& failure) {
+    const auto* workbookError = dynamic_cast<const WorkbookError*>(&failure);
+    return workbookError == nullptr ? ErrorRecord() : workbookError->Place();
+}

@@ -14,6 +14,9 @@ public:
 
     /// Where in the workbook the fault lies.
     const ErrorRecord& Place() const;
+    /// The place of `failure` when it is a WorkbookError, else an empty one:
+    /// for a caller that tells a failure in words of its own.
+    static ErrorRecord PlaceOf(const std::exception& failure);
 
 private:
     ErrorRecord place_;

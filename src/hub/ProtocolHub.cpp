@@ -278,7 +278,7 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
             known->second->DeviceAdd(row, rowNumber);
         } catch (const std::runtime_error& error) {
             std::cout << error.what() << std::endl;
-            throw std::runtime_error("Failed to add device - " + alias + ".");
+            throw WorkbookError("Failed to add device - " + alias + ".", WorkbookError::PlaceOf(error));
         }
     }
     uci_.DeviceAdd(row, rowNumber);
@@ -305,7 +305,7 @@ void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::str
         protocol->DeviceAdd(row, rowNumber);
     } catch (const std::runtime_error& error) {
         std::cout << "Failed to add device " << alias << "." << error.what() << std::endl;
-        throw std::runtime_error("Failed to add device - " + alias + ".");
+        throw WorkbookError("Failed to add device - " + alias + ".", WorkbookError::PlaceOf(error));
     }
     protocols_.push_back(protocol);
     protocol_by_name_.emplace(protocolName, protocol.get());
@@ -333,34 +333,44 @@ void ProtocolHub::AssignSignals() {
 }
 
 // The aliases of every row first, so that a source may name a later row;
-// then the sources. A row at fault is left out of what is built.
+// then the sources, then the cells the tag engine writes into expressions.
+// A row at fault is left out of what is built, and of the later passes.
 void ProtocolHub::SignalsCheck(RowTable& rows) {
     AliasMap known = device_signal_aliases_;
-    std::vector<std::int32_t> refused;
-    for (const auto& [number, row] : rows) {
-        const std::int32_t rowNumber = number;
-        if (DeviceRefused(row) ||
-            !errors_.Attempt([&] { return SignalPlace(rowNumber, row); },
-                             [&] { Validator::SignalAliasAdd(rowNumber, row, known); })) {
-            refused.push_back(number);
+    std::unordered_set<std::int32_t> refused;
+    auto leaveOutUnreported = [&](auto test) {
+        for (const auto& [number, row] : rows) {
+            if (test(row)) {
+                refused.insert(number);
+            }
         }
-    }
-    for (const auto& [number, row] : rows) {
-        const std::int32_t rowNumber = number;
-        if (SourceRefused(row) ||
-            !errors_.Attempt([&] { return SignalPlace(rowNumber, row); },
-                             [&] { Validator::SignalSourcesCheck(rowNumber, row, known); })) {
-            refused.push_back(number);
+    };
+    auto pass = [&](auto check) {
+        for (const auto& [number, row] : rows) {
+            const std::int32_t rowNumber = number;
+            if (refused.count(rowNumber) == 0 &&
+                !errors_.Attempt([&] { return SignalPlace(rowNumber, row); }, [&] { check(rowNumber, row); })) {
+                refused.insert(rowNumber);
+            }
         }
-    }
-    for (const auto& [number, row] : rows) {
-        const std::int32_t rowNumber = number;
-        if (std::find(refused.begin(), refused.end(), number) == refused.end() &&
-            !errors_.Attempt([&] { return RowPlace("Signals", rowNumber, row); },
-                             [&] { SignalCellCheck::RowCheck(rowNumber, row, known); })) {
-            refused.push_back(number);
+    };
+    // The signals of a refused device are known, so that naming them in a
+    // source or a formula is no error of its own, but left out.
+    leaveOutUnreported([&](const RowMap& row) {
+        const std::string* device = CellFind(row, "device_alias");
+        const std::string* signal = CellFind(row, "signal_alias");
+        if (!DeviceRefused(row)) {
+            return false;
         }
-    }
+        if (signal != nullptr) {
+            known[*device].insert(*signal);
+        }
+        return true;
+    });
+    pass([&](std::int32_t number, const RowMap& row) { Validator::SignalAliasAdd(number, row, known); });
+    leaveOutUnreported([this](const RowMap& row) { return SourceRefused(row); });
+    pass([&](std::int32_t number, const RowMap& row) { Validator::SignalSourcesCheck(number, row, known); });
+    pass([&](std::int32_t number, const RowMap& row) { SignalCellCheck::RowCheck(number, row, known); });
     for (const std::int32_t number : refused) {
         rows.erase(number);
     }
@@ -385,7 +395,8 @@ void ProtocolHub::SignalAssign(std::pair<const int, RowMap>& entry,
                 protocol->SignalAdd(row);
             } catch (const std::runtime_error& error) {
                 std::cout << error.what() << std::endl;
-                throw std::runtime_error("Error in schema - " + protocol->SchemaPathGet() + ".");
+                throw WorkbookError("Error in schema - " + protocol->SchemaPathGet() + ".",
+                                    WorkbookError::PlaceOf(error));
             }
         }
     }
@@ -490,9 +501,10 @@ void ProtocolHub::AssignDataExport() {
 
 void ProtocolHub::RunValidation() {
     const std::string failed = "Json validation failed. Terminating...";
-    auto fail = [&](const Protocol& protocol) {
-        return [&](ErrorRecord place) {
-            place.protocol = protocol.ProtocolGet();
+    // The errors of one document: each is recorded after its messages.
+    auto fail = [&](std::string protocol) {
+        return [&, protocol](ErrorRecord place) {
+            place.protocol = protocol;
             errors_.FailPrinted(std::move(place), failed);
             errors_.Mark();
         };
@@ -500,24 +512,24 @@ void ProtocolHub::RunValidation() {
     for (const auto& protocol : protocols_) {
         errors_.Mark();
         DocumentFaults::ValidateWhole(protocol->DeviceReferenceGet(), protocol->SchemaReferenceGet(),
-                                      &workbook_rows_, fail(*protocol));
+                                      &workbook_rows_, fail(protocol->ProtocolGet()));
     }
     ListeningDevices listening(device_schema_);
     for (const auto& protocol : protocols_) {
         if (listening.Declares(protocol->ProtocolGet())) {
             errors_.Mark();
             listening.DevicesAdd(protocol->ProtocolGet(), protocol->DeviceArrayGet(), &workbook_rows_,
-                                 fail(*protocol));
+                                 fail(protocol->ProtocolGet()));
         }
     }
-    TagEngineValidate();
+    TagEngineValidate(fail("tag engine"));
     if (errors_.Records().empty()) {
         std::cout << "All validations passed successfully." << std::endl;
     }
 }
 
 // A pack checks the tag engine document when its registry names a schema for it.
-void ProtocolHub::TagEngineValidate() {
+void ProtocolHub::TagEngineValidate(const std::function<void(ErrorRecord)>& found) {
     const std::string registryPath = GetProtocolPath("tag engine");
     if (registryPath.empty()) {
         return;
@@ -528,12 +540,11 @@ void ProtocolHub::TagEngineValidate() {
         schema = Protocol::JSONRead(schemaFile);
     } catch (const std::runtime_error& error) {
         std::cout << error.what() << std::endl;
-        throw std::runtime_error("Error in schema - " + schemaFile + ".");
+        throw RunFailure("Error in schema - " + schemaFile + ".");
     }
-    if (!Validator::DocumentValidateBySchema(tag_engine_.DeviceReferenceGet(), schema, &workbook_rows_,
-                                             [this] { return tag_engine_.NamedDocumentGet(); })) {
-        throw std::runtime_error("Json validation failed. Terminating...");
-    }
+    errors_.Mark();
+    DocumentFaults::ValidateWhole(tag_engine_.DeviceReferenceGet(), schema, &workbook_rows_, found,
+                                  [this] { return tag_engine_.NamedDocumentGet(); });
 }
 
 void ProtocolHub::CombinePoolerProtocols() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,7 +95,7 @@ private:
     std::unordered_map<std::string, std::vector<Protocol*>> AliasIndexBuild() const;
     void LogAdd(std::pair<const int, RowMap>& entry);
     void RowColumnsKeep();
-    void TagEngineValidate();
+    void TagEngineValidate(const std::function<void(ErrorRecord)>& found);
     void DocumentAdd(const rapidjson::Value& document, const std::string& path);
 
     ErrorList errors_;

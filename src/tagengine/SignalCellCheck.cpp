@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
+#include "app/StringFunc.h"
+#include "app/WorkbookError.h"
 #include "tagengine/MathExpression.h"
 #include "tagengine/TagEngine.h"
 
@@ -67,30 +70,30 @@ bool FitsSinglePrecision(const std::string& text) {
     return errno != ERANGE;
 }
 
-std::string Fault(const char* kind, std::int32_t rowNumber, const RowMap& row, const char* column,
-                  const std::string& value, const std::string& fault) {
+WorkbookError Fault(const char* kind, std::int32_t rowNumber, const RowMap& row, const char* column,
+                    const std::string& value, const std::string& fault) {
     const std::string* device = CellFind(row, "device_alias");
     const std::string* signal = CellFind(row, "signal_alias");
-    return std::string(kind) + " error. Signals sheet. In row - " + std::to_string(rowNumber) +
+    ErrorRecord place{"Signals", rowNumber, column, value, "", device ? *device : "", StringFunc::ToLower(kind), {}};
+    return WorkbookError(std::string(kind) + " error. Signals sheet. In row - " + std::to_string(rowNumber) +
            ". In device: " + (device ? *device : std::string()) + ". In signal: " +
-           (signal ? *signal : std::string()) + ". In column: " + column + ". Provided value: " + value + ". " +
-           fault;
+                             (signal ? *signal : std::string()) + ". In column: " + column +
+                             ". Provided value: " + value + ". " + fault,
+                         std::move(place));
 }
 
 void NumberCheck(std::int32_t rowNumber, const RowMap& row, const char* column) {
     const std::string* text = CellFind(row, column);
     if (text != nullptr && !(IsDecimal(*text) && FitsSinglePrecision(*text))) {
-        throw std::runtime_error(Fault("Number", rowNumber, row, column, *text,
-                                       "A decimal number within single precision is expected, written with a "
-                                       "point: 0.01, -20, 1.5e3."));
+        throw Fault("Number", rowNumber, row, column, *text,
+                    "A decimal number within single precision is expected, written with a point: 0.01, -20, 1.5e3.");
     }
 }
 
 void BitCheck(std::int32_t rowNumber, const RowMap& row) {
     const std::string* text = CellFind(row, "bit_select");
     if (text != nullptr && !IsDigits(*text)) {
-        throw std::runtime_error(
-            Fault("Number", rowNumber, row, "bit_select", *text, "A bit number in digits is expected: 0, 7, 15."));
+        throw Fault("Number", rowNumber, row, "bit_select", *text, "A bit number in digits is expected: 0, 7, 15.");
     }
 }
 
@@ -137,20 +140,18 @@ void FormulaCheck(std::int32_t rowNumber, const RowMap& row, const AliasMap& sig
     }
     const std::string formula = MathExpression::MathExpressionGet(row);
     if (std::count(formula.begin(), formula.end(), '"') % 2 != 0) {
-        throw std::runtime_error(Fault("Formula", rowNumber, row, "math_expression", *typed,
-                                       "Its quotation marks do not pair up: every topic is quoted on both sides."));
+        throw Fault("Formula", rowNumber, row, "math_expression", *typed,
+                    "Its quotation marks do not pair up: every topic is quoted on both sides.");
     }
     if (!ParenthesesBalanced(formula)) {
-        throw std::runtime_error(Fault("Formula", rowNumber, row, "math_expression", *typed,
-                                       "Its parentheses do not pair up."));
+        throw Fault("Formula", rowNumber, row, "math_expression", *typed, "Its parentheses do not pair up.");
     }
     for (const std::string& topic : MathExpression::TopicsFromMathExpression(formula)) {
         if (!NamesASignal(topic, signals)) {
-            throw std::runtime_error(Fault("Formula", rowNumber, row, "math_expression", *typed,
-                                           "The topic " + topic +
-                                               " names no signal of the workbook: a topic is "
-                                               "tag/<device_alias>/<signal_alias>/ followed by in, rin, out or "
-                                               "rout."));
+            throw Fault("Formula", rowNumber, row, "math_expression", *typed,
+                        "The topic " + topic +
+                            " names no signal of the workbook: a topic is tag/<device_alias>/<signal_alias>/ "
+                            "followed by in, rin, out or rout.");
         }
     }
 }

@@ -137,14 +137,51 @@ bool JudgesOneValue(const std::string& keyword) {
     return std::find(std::begin(kKeywords), std::end(kKeywords), keyword) != std::end(kKeywords);
 }
 
+/// Erases the member of `object` at `instanceRef` in `root`; false when there is none.
+bool MemberErase(rapidjson::Document& root, const std::string& object, const std::string& instanceRef) {
+    // The values of `root` belong to the caller, which may change them.
+    auto* holder = const_cast<Value*>(SchemaPointer::Resolve(root, object));
+    const Value* value = SchemaPointer::Resolve(root, instanceRef);
+    if (holder == nullptr || !holder->IsObject() || value == nullptr) {
+        return false;
+    }
+    for (auto member = holder->MemberBegin(); member != holder->MemberEnd(); ++member) {
+        if (&member->value == value) {
+            holder->EraseMember(member);
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Erases item `index` of the array at `array` in `root`; false when there is none.
+bool ItemErase(rapidjson::Document& root, const std::string& array, unsigned long index) {
+    auto* items = const_cast<Value*>(SchemaPointer::Resolve(root, array));
+    if (items == nullptr || !items->IsArray() || index >= items->Size()) {
+        return false;
+    }
+    items->Erase(items->Begin() + index);
+    return true;
+}
+
 /// The rest of a document with errors: what is left once the values at
 /// fault are left out, so that validating it again finds the next error.
-/// Values are left out of a private copy of the document.
+/// Values are left out of a private copy of the document, and of the copy
+/// that messages name their places from, when there is one (the same
+/// document with further naming members).
 class Remainder {
 public:
-    explicit Remainder(const Value& document) { rest_.CopyFrom(document, rest_.GetAllocator()); }
+    Remainder(const Value& document, const std::function<rapidjson::Document()>& named) {
+        rest_.CopyFrom(document, rest_.GetAllocator());
+        if (named) {
+            named_ = named();
+        }
+    }
 
+    /// The document to validate.
     const rapidjson::Document& Get() const { return rest_; }
+    /// The document that messages name their places from.
+    const rapidjson::Document& Told() const { return named_.IsNull() ? rest_ : named_; }
 
     /// True when the error at `instanceRef` only follows from values left
     /// out before: an error of an object that lost a member (it is now
@@ -163,19 +200,14 @@ public:
     /// Leaves out the member at `instanceRef`; false when it is no member of an object.
     bool MemberLeaveOut(const std::string& instanceRef) {
         const std::string object = Parent(instanceRef);
-        auto* holder = const_cast<Value*>(SchemaPointer::Resolve(rest_, object));
-        const Value* value = SchemaPointer::Resolve(rest_, instanceRef);
-        if (object.empty() || holder == nullptr || !holder->IsObject() || value == nullptr) {
+        if (object.empty() || !MemberErase(rest_, object, instanceRef)) {
             return false;
         }
-        for (auto member = holder->MemberBegin(); member != holder->MemberEnd(); ++member) {
-            if (&member->value == value) {
-                holder->EraseMember(member);
-                objects_.push_back(object);
-                return true;
-            }
+        if (!named_.IsNull()) {
+            MemberErase(named_, object, instanceRef);
         }
-        return false;
+        objects_.push_back(object);
+        return true;
     }
     /// Leaves out the smallest array item on the path `instanceRef`; false
     /// when the path goes through no array item.
@@ -183,23 +215,21 @@ public:
         for (std::string path = instanceRef; !path.empty() && path != "#"; path = Parent(path)) {
             const std::string array = Parent(path);
             const std::string token = path.substr(array.size() + 1);
-            // The values of rest_ are this object's own to change.
-            auto* items = const_cast<Value*>(SchemaPointer::Resolve(rest_, array));
-            if (!IsIndex(token) || array.empty() || items == nullptr || !items->IsArray()) {
+            if (array.empty() || !IsIndex(token) || !ItemErase(rest_, array, std::stoul(token))) {
                 continue;
             }
-            const unsigned long index = std::stoul(token);
-            if (index < items->Size()) {
-                items->Erase(items->Begin() + index);
-                arrays_.push_back(array);
-                return true;
+            if (!named_.IsNull()) {
+                ItemErase(named_, array, std::stoul(token));
             }
+            arrays_.push_back(array);
+            return true;
         }
         return false;
     }
 
 private:
     rapidjson::Document rest_;
+    rapidjson::Document named_;         // null when messages name places from rest_
     std::vector<std::string> objects_;  // objects that lost a member
     std::vector<std::string> arrays_;   // arrays that lost items
 };
@@ -313,22 +343,23 @@ ErrorRecord DocumentFaults::Place(const SchemaValidator& validator, const Value&
 }
 
 bool DocumentFaults::ValidateWhole(const rapidjson::Document& document, const rapidjson::Document& schema,
-                                   const WorkbookRows* rows, const std::function<void(ErrorRecord)>& found) {
+                                   const WorkbookRows* rows, const std::function<void(ErrorRecord)>& found,
+                                   const std::function<rapidjson::Document()>& named) {
     const CompiledSchema compiled(schema);
     SchemaValidator validator(compiled, rows);
     if (validator.Validate(document)) {
         return true;
     }
     // Only a document with errors is copied, so a clean one costs one validation.
-    Remainder rest(document);
+    Remainder rest(document, named);
     for (;;) {
-        Located located = Locate(validator, schema, rest.Get(), rows);
+        Located located = Locate(validator, schema, rest.Told(), rows);
         const bool followsFromLeftOut = rest.FollowsFromLeftOut(located.instanceRef);
         if (followsFromLeftOut && rest.Holds(located.instanceRef)) {
             break;
         }
         if (!followsFromLeftOut) {
-            Validator::ErrorHandle(validator, schema, rest.Get(), rows);
+            Validator::ErrorHandle(validator, schema, rest.Told(), rows);
             const std::string keyword = located.place.check;
             found(std::move(located.place));
             if (JudgesOneValue(keyword) && rest.MemberLeaveOut(located.instanceRef)) {

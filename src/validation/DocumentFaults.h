@@ -29,6 +29,9 @@ public:
     /// `found`. After an error the smallest array item holding it is left
     /// out and the rest is validated again, until what remains is valid or
     /// the error holds the document's top level. True when there was no error.
+    /// With `named`, messages and places are taken from `named()` (see
+    /// Validator::DocumentValidateBySchema), made only when there is an error.
     static bool ValidateWhole(const rapidjson::Document& document, const rapidjson::Document& schema,
-                              const WorkbookRows* rows, const std::function<void(ErrorRecord)>& found);
+                              const WorkbookRows* rows, const std::function<void(ErrorRecord)>& found,
+                              const std::function<rapidjson::Document()>& named = nullptr);
 };

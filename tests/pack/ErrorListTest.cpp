@@ -48,9 +48,10 @@ std::vector<Place> Places(const rapidjson::Value& list) {
     return places;
 }
 
-// One fault per kind: a device refused by the device schema (its signals and
-// the signals that copy them go with it unreported), schema errors of links
-// of complex documents, of devices and signals of standard documents, a
+// One fault per kind: a device refused by the device schema (its signals, the
+// signals that copy them and the formulas that read them go with it
+// unreported), schema errors of links of complex documents (the framing of a
+// serial line set alike on both its devices), of devices and signals of standard documents, a
 // modular value, a repeated device and signal, an events log outside the
 // pack and a repeated address of a station (a plant check).
 const std::vector<pack::CellChange> kTenFaults = {
@@ -58,6 +59,7 @@ const std::vector<pack::CellChange> kTenFaults = {
     {"Devices", "meter_2", "protocol", "Modbus TPC master"},
     {"Devices", "plc_1", "ip", "192.168.10.256"},
     {"Devices", "vfd_1", "data_bits", "7"},
+    {"Devices", "vfd_2", "data_bits", "7"},
     {"Devices", "dcc_dnp3", "port", "70000"},
     {"Devices", "historian", "export_period_s", "7"},
     {"Signals", "+plc_1/lt_101", "signal_name", "A copy"},
