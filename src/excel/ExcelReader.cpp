@@ -15,12 +15,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// A cell of blanks only (typed into a row far below the data, say) holds no
-// value: a row of such cells is an empty row.
-bool HoldsValue(std::string_view text) {
-    return !std::all_of(text.begin(), text.end(), IsBlank);
-}
-
 }  // namespace
 
 ExcelReader::ExcelReader() = default;
@@ -164,6 +158,10 @@ std::vector<std::optional<std::string>> ExcelReader::HeadersRead(XlsxSheet& shee
         headers.clear();
     }
     return headers;
+}
+
+bool ExcelReader::HoldsValue(std::string_view text) {
+    return !std::all_of(text.begin(), text.end(), IsBlank);
 }
 
 std::string ExcelReader::HeaderNormalise(std::string_view text) {

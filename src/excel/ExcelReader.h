@@ -54,10 +54,16 @@ public:
     RowTable SheetRead(XlsxSheet& sheet);
     /// The path last passed to OpenFile.
     std::string GetFilePath() const;
+    /// A header cell's text as rows are keyed by it: blanks removed, ASCII
+    /// letters made lower case.
+    static std::string HeaderNormalise(std::string_view text);
+    /// Whether a cell's text counts as a value: it holds more than blanks (a
+    /// cell of blanks typed far below the data is no value, nor is a row of
+    /// such cells a row).
+    static bool HoldsValue(std::string_view text);
 
 private:
     static std::vector<std::optional<std::string>> HeadersRead(XlsxSheet& sheet);
-    static std::string HeaderNormalise(std::string_view text);
 
     std::unique_ptr<XlsxWorkbook> file_;
     std::string file_path_;

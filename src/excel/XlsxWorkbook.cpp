@@ -57,6 +57,14 @@ std::unique_ptr<XlsxSheet> XlsxWorkbook::SheetOpen(const std::string& name) {
     return std::make_unique<XlsxSheet>(std::move(part), shared_strings_);
 }
 
+std::vector<std::string> XlsxWorkbook::SheetNamesGet() const {
+    std::vector<std::string> names;
+    for (const SheetEntry& sheet : sheets_) {
+        names.push_back(sheet.name);
+    }
+    return names;
+}
+
 // The package relationship of type officeDocument names the workbook part;
 // packages without a usable one are searched by content type.
 std::string XlsxWorkbook::WorkbookPartFind() const {

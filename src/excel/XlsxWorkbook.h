@@ -27,6 +27,8 @@ public:
     /// shared-strings part is damage only to a cell that needs it). The sheet
     /// must not outlive the workbook.
     std::unique_ptr<XlsxSheet> SheetOpen(const std::string& name);
+    /// The names of the workbook's sheets in workbook order.
+    std::vector<std::string> SheetNamesGet() const;
 
 private:
     struct SheetEntry {
