@@ -14,6 +14,13 @@
 
 namespace {
 
+// Column names looked up for every row, made once: a lookup by a literal
+// would build a key each time.
+const std::string kBitSelect = "bit_select";
+const std::string kMultiply = "multiply";
+const std::string kAdd = "add";
+const std::string kMathExpression = "math_expression";
+
 // The topic suffixes the tag engine builds for every signal.
 const std::array<const char*, 4> kSuffixes{"in", "rin", "out", "rout"};
 
@@ -70,7 +77,7 @@ bool FitsSinglePrecision(const std::string& text) {
     return errno != ERANGE;
 }
 
-WorkbookError Fault(const char* kind, std::int32_t rowNumber, const RowMap& row, const char* column,
+WorkbookError Fault(const char* kind, std::int32_t rowNumber, const RowMap& row, const std::string& column,
                     const std::string& value, const std::string& fault) {
     const std::string* device = CellFind(row, "device_alias");
     const std::string* signal = CellFind(row, "signal_alias");
@@ -82,7 +89,7 @@ WorkbookError Fault(const char* kind, std::int32_t rowNumber, const RowMap& row,
                          std::move(place));
 }
 
-void NumberCheck(std::int32_t rowNumber, const RowMap& row, const char* column) {
+void NumberCheck(std::int32_t rowNumber, const RowMap& row, const std::string& column) {
     const std::string* text = CellFind(row, column);
     if (text != nullptr && !(IsDecimal(*text) && FitsSinglePrecision(*text))) {
         throw Fault("Number", rowNumber, row, column, *text,
@@ -91,9 +98,9 @@ void NumberCheck(std::int32_t rowNumber, const RowMap& row, const char* column) 
 }
 
 void BitCheck(std::int32_t rowNumber, const RowMap& row) {
-    const std::string* text = CellFind(row, "bit_select");
+    const std::string* text = CellFind(row, kBitSelect);
     if (text != nullptr && !IsDigits(*text)) {
-        throw Fault("Number", rowNumber, row, "bit_select", *text, "A bit number in digits is expected: 0, 7, 15.");
+        throw Fault("Number", rowNumber, row, kBitSelect, *text, "A bit number in digits is expected: 0, 7, 15.");
     }
 }
 
@@ -134,21 +141,21 @@ bool NamesASignal(const std::string& topic, const AliasMap& signals) {
 }
 
 void FormulaCheck(std::int32_t rowNumber, const RowMap& row, const AliasMap& signals) {
-    const std::string* typed = CellFind(row, "math_expression");
+    const std::string* typed = CellFind(row, kMathExpression);
     if (typed == nullptr) {
         return;
     }
     const std::string formula = MathExpression::MathExpressionGet(row);
     if (std::count(formula.begin(), formula.end(), '"') % 2 != 0) {
-        throw Fault("Formula", rowNumber, row, "math_expression", *typed,
+        throw Fault("Formula", rowNumber, row, kMathExpression, *typed,
                     "Its quotation marks do not pair up: every topic is quoted on both sides.");
     }
     if (!ParenthesesBalanced(formula)) {
-        throw Fault("Formula", rowNumber, row, "math_expression", *typed, "Its parentheses do not pair up.");
+        throw Fault("Formula", rowNumber, row, kMathExpression, *typed, "Its parentheses do not pair up.");
     }
     for (const std::string& topic : MathExpression::TopicsFromMathExpression(formula)) {
         if (!NamesASignal(topic, signals)) {
-            throw Fault("Formula", rowNumber, row, "math_expression", *typed,
+            throw Fault("Formula", rowNumber, row, kMathExpression, *typed,
                         "The topic " + topic +
                             " names no signal of the workbook: a topic is tag/<device_alias>/<signal_alias>/ "
                             "followed by in, rin, out or rout.");
@@ -166,7 +173,7 @@ void SignalCellCheck::RowsCheck(const RowTable& rows, const AliasMap& signals) {
 
 void SignalCellCheck::RowCheck(std::int32_t rowNumber, const RowMap& row, const AliasMap& signals) {
     BitCheck(rowNumber, row);
-    NumberCheck(rowNumber, row, "multiply");
-    NumberCheck(rowNumber, row, "add");
+    NumberCheck(rowNumber, row, kMultiply);
+    NumberCheck(rowNumber, row, kAdd);
     FormulaCheck(rowNumber, row, signals);
 }
