@@ -44,7 +44,8 @@ po::options_description OptionsDescribe() {
 }
 
 // Options that --help does not list: checking a schema pack, writing a
-// workbook template, going on after errors and the error list. They are matched by their whole names only, so that
+// workbook template, going on after errors, the error list and the annotated
+// workbook. They are matched by their whole names only, so that
 // the abbreviations of the listed options stay as they were (--t is --time).
 po::options_description HiddenOptionsDescribe() {
     po::options_description options("Hidden options");
@@ -52,7 +53,8 @@ po::options_description HiddenOptionsDescribe() {
         ("check-schemas", "check the schema pack and report every fault found")
         ("template", po::value<std::string>(), "write an empty workbook for the schema pack")
         ("keep-going,k", po::bool_switch(), "check everything instead of stopping at the first error")
-        ("errors", po::value<std::string>(), "write every error of the run as JSON to this file");
+        ("errors", po::value<std::string>(), "write every error of the run as JSON to this file")
+        ("annotate", po::value<std::string>(), "write a copy of the workbook with every error marked on its cell");
     return options;
 }
 

@@ -7,6 +7,7 @@
 #include "hub/ProtocolHub.h"
 #include "pack/PackCheck.h"
 #include "pack/WorkbookTemplate.h"
+#include "report/WorkbookAnnotation.h"
 
 #include <ctime>
 #include <exception>
@@ -95,18 +96,32 @@ bool StepsRun(ProtocolHub& hub, const SchemasFolder& schemas, const std::string&
     return true;
 }
 
-/// Writes the error list when one is asked for; false, after its message, when it cannot be written.
-bool ErrorFileWrite(const ErrorList& errors, const std::string& path) {
-    if (path.empty()) {
-        return true;
-    }
-    try {
-        ErrorFile::Write(errors.Records(), path);
-    } catch (const std::exception& failure) {
-        std::cout << failure.what() << std::endl;
-        return false;
-    }
-    return true;
+/// The files that report a run's errors, each written when asked for.
+struct ErrorReports {
+    std::string errorsFile;
+    std::string annotateFile;
+};
+
+/// Writes the error list and the annotated copy of the workbook `input` that
+/// `reports` asks for; false, after the message of each that cannot be
+/// written, when one cannot.
+bool ErrorReportsWrite(const ErrorList& errors, const std::string& input, const ErrorReports& reports) {
+    bool written = true;
+    const auto reportWrite = [&written](const std::string& path, const auto& write) {
+        if (path.empty()) {
+            return;
+        }
+        try {
+            write(path);
+        } catch (const std::exception& failure) {
+            std::cout << failure.what() << std::endl;
+            written = false;
+        }
+    };
+    reportWrite(reports.errorsFile, [&errors](const std::string& path) { ErrorFile::Write(errors.Records(), path); });
+    reportWrite(reports.annotateFile,
+                [&](const std::string& path) { WorkbookAnnotation::Write(input, errors.Records(), path); });
+    return written;
 }
 
 /// The actions on the schema pack that take the place of a conversion:
@@ -150,12 +165,13 @@ int Run(int argc, char** argv) {
     std::string outputFolder = Config::Get<std::string>("output") + "/";
     const std::string input = Config::Get<std::string>("input");
 
-    const std::string errorsFile = Config::FlagEnabled("errors") ? Config::Get<std::string>("errors") : "";
+    const ErrorReports reports{Config::FlagEnabled("errors") ? Config::Get<std::string>("errors") : "",
+                               Config::FlagEnabled("annotate") ? Config::Get<std::string>("annotate") : ""};
 
     ProtocolHub hub(std::move(schemasFolder), std::move(outputFolder));
-    // The printed lines are kept only when an error list is asked for.
+    // The printed lines are kept only when a report of the errors is asked for.
     std::unique_ptr<OutputLines> printed;
-    if (!errorsFile.empty()) {
+    if (!reports.errorsFile.empty() || !reports.annotateFile.empty()) {
         printed = std::make_unique<OutputLines>(std::cout);
         hub.ErrorsGet().OutputSet(printed.get());
     }
@@ -164,7 +180,7 @@ int Run(int argc, char** argv) {
     try {
         if (!StepsRun(hub, schemas, input, timeLevel, stepStart)) {
             std::cout << "Found " << hub.ErrorsGet().Records().size() << " errors." << std::endl;
-            ErrorFileWrite(hub.ErrorsGet(), errorsFile);
+            ErrorReportsWrite(hub.ErrorsGet(), input, reports);
             return 1;
         }
     } catch (...) {
@@ -173,10 +189,10 @@ int Run(int argc, char** argv) {
         hub.ErrorsGet().EndingAdd(text, FailureRecorded());
         std::cout << "Error in file - " << input << "." << std::endl;
         std::cout << text << std::endl;
-        ErrorFileWrite(hub.ErrorsGet(), errorsFile);
+        ErrorReportsWrite(hub.ErrorsGet(), input, reports);
         return 1;
     }
-    if (!ErrorFileWrite(hub.ErrorsGet(), errorsFile)) {
+    if (!ErrorReportsWrite(hub.ErrorsGet(), input, reports)) {
         return 1;
     }
     if (timeLevel >= 1) {
