@@ -73,7 +73,9 @@ std::vector<po::option> HiddenOptionTake(const po::options_description& hidden, 
     const std::string::size_type equals = isShort ? std::string::npos : token.find('=');
     const std::string name =
         isShort ? token : token.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const po::option_description* option = hidden.find_nothrow(name, false);
+    // An empty name ("--" ending the options, "--=x") would match every
+    // option without a short name; the parser treats those as it always did.
+    const po::option_description* option = name.empty() ? nullptr : hidden.find_nothrow(name, false);
     if (option == nullptr) {
         return {};
     }

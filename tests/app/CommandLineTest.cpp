@@ -70,6 +70,13 @@ TEST(CommandLineTest, PrintsExactlyTheExpectedLinesWithTheExpectedStatus) {
         {{"-v", "--bogus"}, "unrecognised option '--bogus'\n", 1},
         {{"-i"}, "the required argument for option '--input' is missing\n", 1},
         {{"-t", "1", "-t", "2", "-i", "x.xlsx"}, "option '--time' cannot be specified more than once\n", 1},
+        // "--" ends the options; neither it nor an empty long name is taken
+        // for one of the unlisted options.
+        {{"--"}, "the option '--input' is required but missing\n", 1},
+        {{"--=x"}, "the option '--input' is required but missing\n", 1},
+        {{"--", "-i", "x.xlsx"}, "the option '--input' is required but missing\n", 1},
+        {{"-i", "x.xlsx", "--"}, MissingWorkbookReport("x.xlsx"), 1},
+        {{"-i", "x.xlsx", "--", "-k"}, MissingWorkbookReport("x.xlsx"), 1},
         // A missing workbook fails the first step: the report and nothing else,
         // whatever the time level (no step finished, no overall line).
         {{"-i", "x.xlsx"}, MissingWorkbookReport("x.xlsx"), 1},
