@@ -6,7 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <set>
+#include <map>
 #include <stdexcept>
 
 #include <boost/filesystem/operations.hpp>
@@ -43,6 +43,9 @@ struct Formats {
     lxw_format* fault;
     lxw_format* wrapped;
 };
+
+using FaultCells = std::map<std::pair<std::int32_t, int>, std::string>;
+constexpr std::int32_t kMaxRow = 1048576;
 
 // A copied sheet: its name and where each error placed on it lies.
 struct SheetCopy {
@@ -86,14 +89,36 @@ std::vector<std::optional<std::string>> HeadersOf(const std::vector<std::pair<in
     return headers;
 }
 
+// Marks the cells at fault from `next` on that lie in rows up to `row`,
+// whose delivered cells are `cells`: fills those that hold no value and
+// comments every one; advances `next`.
+void FaultsMark(lxw_worksheet* worksheet, FaultCells::const_iterator& next, FaultCells::const_iterator end,
+                std::int32_t row, const std::vector<std::pair<int, std::string>>& cells, lxw_format* fault,
+                const std::string& sheet) {
+    for (; next != end && next->first.first <= row; ++next) {
+        const auto [faultRow, column] = next->first;
+        const bool delivered = faultRow == row && std::any_of(cells.begin(), cells.end(), [column = column](const auto& cell) {
+                                   return cell.first == column;
+                               });
+        if (!delivered) {
+            Check(worksheet_write_blank(worksheet, static_cast<lxw_row_t>(faultRow - 1),
+                                        static_cast<lxw_col_t>(column - 1), fault),
+                  "fill a cell of the sheet " + sheet);
+        }
+        CommentWrite(worksheet, faultRow, column, next->second, sheet);
+    }
+}
+
 // Copies the sheet `name` into `worksheet`: the rows above the header and
 // the header as read, then the data rows with the cells at fault filled and
-// commented; gives where the errors lie on it.
+// commented; gives where the errors lie on it. Rows go out in sheet order,
+// as the writer keeps only the current row: the cells at fault of a row are
+// marked with it, those of rows without values before the next row.
 SheetCopy SheetCopyWrite(XlsxWorkbook& workbook, const std::string& name, lxw_worksheet* worksheet,
                          const Formats& formats, const std::vector<ErrorRecord>& records) {
     std::unique_ptr<XlsxSheet> sheet = workbook.SheetOpen(name);
     std::optional<SheetFaults> faults;
-    std::set<std::pair<std::int32_t, int>> filled;
+    FaultCells::const_iterator next;
     std::vector<std::pair<int, std::string>> cells;
     std::string_view text;
     while (sheet->NextRow()) {
@@ -104,33 +129,30 @@ SheetCopy SheetCopyWrite(XlsxWorkbook& workbook, const std::string& name, lxw_wo
             cells.emplace_back(sheet->LastColumnIndex(), text);
             value = value || ExcelReader::HoldsValue(text);
         }
-        // The header is the first row that holds a value.
+        // The header is the first row that holds a value; errors lie below it.
         const bool header = !faults && value;
         if (header) {
             faults.emplace(name, records, HeadersOf(cells));
+            next = faults->CommentsGet().lower_bound({row, 0});
             worksheet_freeze_panes(worksheet, static_cast<lxw_row_t>(row), 0);
+        }
+        if (faults) {
+            FaultsMark(worksheet, next, faults->CommentsGet().end(), row - 1, {}, formats.fault, name);
         }
         for (const auto& [column, cellText] : cells) {
             const bool atFault = faults && faults->CommentFind(row, column) != nullptr;
-            if (atFault) {
-                filled.emplace(row, column);
-            }
             lxw_format* format = atFault ? formats.fault : header ? formats.header : nullptr;
             CellWrite(worksheet, row, column, cellText, format, header, name);
+        }
+        if (faults) {
+            FaultsMark(worksheet, next, faults->CommentsGet().end(), row, cells, formats.fault, name);
         }
     }
     if (!faults) {
         faults.emplace(name, records, std::vector<std::optional<std::string>>{});
+        next = faults->CommentsGet().begin();
     }
-    // Cells at fault that hold no value are filled all the same.
-    for (const auto& [cell, comment] : faults->CommentsGet()) {
-        if (filled.count(cell) == 0) {
-            Check(worksheet_write_blank(worksheet, static_cast<lxw_row_t>(cell.first - 1),
-                                        static_cast<lxw_col_t>(cell.second - 1), formats.fault),
-                  "fill a cell of the sheet " + name);
-        }
-        CommentWrite(worksheet, cell.first, cell.second, comment, name);
-    }
+    FaultsMark(worksheet, next, faults->CommentsGet().end(), kMaxRow, {}, formats.fault, name);
     return SheetCopy{name, std::move(*faults)};
 }
 
@@ -216,7 +238,11 @@ void WorkbookWrite(const std::string& workbookPath, const std::vector<ErrorRecor
                    const std::string& temporaryPath) {
     XlsxWorkbook input(workbookPath);
     const std::vector<std::string> sheets = input.SheetNamesGet();
-    lxw_workbook* workbook = workbook_new(temporaryPath.c_str());
+    // Rows are written in order and not kept: the copy of a big plant costs
+    // no memory beyond the row at hand.
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(temporaryPath.c_str(), &options);
     if (workbook == nullptr) {
         throw std::runtime_error("Cannot create the file.");
     }

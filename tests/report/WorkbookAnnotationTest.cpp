@@ -27,13 +27,13 @@ protected:
 };
 
 // The plant's sheets: the Signals header lies in row 2, a sheet of the
-// user's own comes along.
+// user's own comes along, with an empty row 2.
 const std::vector<support::SheetData> kPlant = {
     {"Devices", {{"Device Alias", "Protocol", "IP", "Port"},
                  {"plc1", "modbus tcp master", "10.0.0.300", "502"},
                  {"plc2", "modbus tcp master", "10.0.0.2"}}},
     {"Signals", {{}, {"device_alias", "signal_alias", "address"}, {"plc1", "s1", "12.50"}, {"plc9", "s2", "7"}}},
-    {"Notes", {{"free text"}, {"more"}}},
+    {"Notes", {{"free text"}, {}, {"more"}}},
 };
 
 TEST_F(WorkbookAnnotationTest, FillsAndCommentsEveryCellAtFaultAndListsEveryErrorWithALinkToIt) {
@@ -50,6 +50,9 @@ TEST_F(WorkbookAnnotationTest, FillsAndCommentsEveryCellAtFaultAndListsEveryErro
         {"Signals", 3, "job_todo", "", "", "plc1", "required", {"Missing job_todo."}},
         // Without a row there is no cell to mark or link.
         {"Devices", 0, "", "", "", "", "links", {"Link has no device."}},
+        // Rows without any value: between two rows, and below the last.
+        {"Notes", 2, "", "", "", "", "free", {"Empty row."}},
+        {"Devices", 6, "ip", "", "", "", "required", {"Missing ip."}},
     };
     WorkbookAnnotation::Write(Path("plant.xlsx"), records, Path("annotated.xlsx"));
     EXPECT_EQ(Described(Path("annotated.xlsx")),
@@ -67,16 +70,19 @@ TEST_F(WorkbookAnnotationTest, FillsAndCommentsEveryCellAtFaultAndListsEveryErro
               "A6 'Signals!A3' link 'Signals'!A3\nB6 'Signals'\nC6 3\nD6 'job_todo'\nG6 'plc1'\nH6 'required'\n"
               "I6 'Missing job_todo.'\n"
               "B7 'Devices'\nH7 'links'\nI7 'Link has no device.'\n"
+              "A8 'Notes!A2' link 'Notes'!A2\nB8 'Notes'\nC8 2\nH8 'free'\nI8 'Empty row.'\n"
+              "A9 'Devices!C6' link 'Devices'!C6\nB9 'Devices'\nC9 6\nD9 'ip'\nH9 'required'\nI9 'Missing ip.'\n"
               "sheet Devices frozen A2\n"
               "A1 'Device Alias'\nB1 'Protocol'\nC1 'IP'\nD1 'Port'\n"
               "A2 'plc1'\nB2 'modbus tcp master'\nC2 '10.0.0.300' red note 'Invalid ip.\\nRow 2.'\nD2 502\n"
               "A3 'plc2'\nB3 'modbus tcp master'\nC3 '10.0.0.2'\nD3 None red note 'Missing port.\\nPort clash.'\n"
+              "C6 None red note 'Missing ip.'\n"
               "sheet Signals frozen A3\n"
               "A2 'device_alias'\nB2 'signal_alias'\nC2 'address'\n"
               "A3 'plc1' red note 'Missing job_todo.'\nB3 's1'\nC3 '12.50'\n"
               "A4 'plc9' red note 'Unknown device plc9.'\nB4 's2'\nC4 7\n"
               "sheet Notes frozen A2\n"
-              "A1 'free text'\nA2 'more'\n");
+              "A1 'free text'\nA2 None red note 'Empty row.'\nA3 'more'\n");
 }
 
 TEST_F(WorkbookAnnotationTest, CopiesEveryValueAsTheConverterReadsIt) {
@@ -100,6 +106,26 @@ TEST_F(WorkbookAnnotationTest, NamesTheListApartFromASheetOfTheWorkbookCalledErr
     EXPECT_EQ(described.substr(0, described.find('\n')), "sheet Errors 2 frozen A2");
     EXPECT_NE(described.find("sheet errors frozen A2\nA1 'mine'\n"), std::string::npos) << described;
     EXPECT_NE(described.find("A2 'plc1' red note 'Bad alias.'\n"), std::string::npos) << described;
+}
+
+// A sheet holds at most 65,530 links: the errors after them name their cell without one.
+TEST_F(WorkbookAnnotationTest, ListsEveryErrorOfABigPlantBeyondTheLinksASheetCanHold) {
+    support::WriteWorkbook(Path("plant.xlsx"), {{"Devices", {{"Device Alias"}, {"plc1"}}}});
+    std::vector<ErrorRecord> records;
+    // Error i (from 0) lies in row i + 2 and is listed in row i + 2 of Errors.
+    constexpr std::int32_t kLastRow = 65600;
+    for (std::int32_t row = 2; row <= kLastRow; ++row) {
+        records.push_back({"Devices", row, "devicealias", "", "", "", "required", {"Missing alias."}});
+    }
+    WorkbookAnnotation::Write(Path("plant.xlsx"), records, Path("annotated.xlsx"));
+    ExcelReader annotation;
+    annotation.OpenFile(Path("annotated.xlsx"));
+    const RowTable errors = annotation.SheetRead("Errors");
+    ASSERT_EQ(errors.size(), records.size());
+    EXPECT_EQ(errors.rbegin()->first, kLastRow);
+    EXPECT_EQ(errors.rbegin()->second, (RowMap{{"cell", "Devices!A65600"}, {"sheet", "Devices"}, {"row", "65600"},
+                                               {"column", "devicealias"}, {"check", "required"},
+                                               {"message", "Missing alias."}}));
 }
 
 TEST_F(WorkbookAnnotationTest, FailsWithoutTouchingAnyFileWhenItCannotWrite) {
