@@ -13,6 +13,7 @@
 #include <boost/filesystem.hpp>
 
 #include "app/AtomicFile.h"
+#include "app/IndexedTasks.h"
 #include "app/OutputJournal.h"
 
 namespace bfs = boost::filesystem;
@@ -159,16 +160,12 @@ void OutputFolder::Write() {
     OutputJournal journal = StagingJournalForm(folders);
     const std::string journalPath = JournalPathForm(root_);
     journal.Save(journalPath);
-    std::vector<std::unique_ptr<AtomicFile>> staged;
+    std::vector<std::unique_ptr<AtomicFile>> staged(files_.size());
     try {
         for (const std::string& folder : folders) {
             bfs::create_directory(folder);
         }
-        for (const File& file : files_) {
-            staged.push_back(std::make_unique<AtomicFile>(file.path));
-            file.content(staged.back()->Stream());
-            staged.back()->Complete();
-        }
+        StagedWrite(staged);
         journal.phase = OutputJournal::Phase::Renaming;
         journal.removals = RemovalsFind(journal.written);
     } catch (...) {
@@ -184,6 +181,17 @@ void OutputFolder::Write() {
     }
     journal.Save(journalPath);
     Apply(journal, false);
+}
+
+// The files are serialised and synced on several threads; each writes only
+// its own temporary, and the failure reported is the one of the first file in
+// naming order that failed, as when they are written one after another.
+void OutputFolder::StagedWrite(std::vector<std::unique_ptr<AtomicFile>>& staged) const {
+    IndexedTasks::Run(files_.size(), IndexedTasks::FileThreadsCount(), [&](std::size_t index) {
+        staged[index] = std::make_unique<AtomicFile>(files_[index].path);
+        files_[index].content(staged[index]->Stream());
+        staged[index]->Complete();
+    });
 }
 
 OutputJournal OutputFolder::StagingJournalForm(std::vector<std::string>& folders) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 
 #include "app/FolderLock.h"
 
+class AtomicFile;
 struct OutputJournal;
 
 /// The output folder of one run, written as a whole: every file is named
@@ -20,7 +22,8 @@ struct OutputJournal;
 /// complete user message.
 class OutputFolder {
 public:
-    /// Writes a file's content to the stream it is given.
+    /// Writes a file's content to the stream it is given. Writers run on
+    /// several threads at once, so one may only read what others share.
     using Content = std::function<void(std::ostream&)>;
 
     /// Takes the output folder's path, ending in "/". Touches nothing.
@@ -43,12 +46,13 @@ public:
     /// Names a file this run produces but leaves as it is (the workbook copy
     /// when the workbook is that copy).
     void FileKeep(const std::string& path);
-    /// Writes every named file in naming order, puts them in place, removes
-    /// the files the previous run wrote that this one does not, and syncs.
-    /// The folder must exist. A failure before the renames leaves the folder
-    /// as it was and throws the failure ("Failed to write file - <path>.",
-    /// the file system's message for a folder that cannot be made, a
-    /// content writer's failure).
+    /// Writes every named file (several at once), puts them in place in
+    /// naming order, removes the files the previous run wrote that this one
+    /// does not, and syncs. The folder must exist. A failure before the
+    /// renames leaves the folder as it was and throws the failure of the
+    /// first file in naming order that failed ("Failed to write file -
+    /// <path>.", the file system's message for a folder that cannot be made,
+    /// a content writer's failure).
     void Write();
 
     /// The journal's path in `folder`.
@@ -66,6 +70,7 @@ private:
     void LockTake(bool required);
     void Recover();
     void PathClaim(const std::string& path);
+    void StagedWrite(std::vector<std::unique_ptr<AtomicFile>>& staged) const;
     OutputJournal StagingJournalForm(std::vector<std::string>& folders) const;
     std::vector<std::string> RemovalsFind(const std::vector<std::string>& written) const;
     void Apply(const OutputJournal& journal, bool recovering);
