@@ -126,11 +126,11 @@ const rapidjson::Value* ProtocolHub::RegistryEntryGet(const std::string& name) c
 int ProtocolHub::GetProtocolType(const std::string& name) const {
     const rapidjson::Value* entry = RegistryEntryGet(name);
     if (entry == nullptr) {
-        return -1;
+        return kKindMissing;
     }
     const auto type = entry->FindMember("type");
     if (type == entry->MemberEnd() || !type->value.IsInt()) {
-        return -1;
+        return kKindMissing;
     }
     return type->value.GetInt();
 }
@@ -463,7 +463,7 @@ void ProtocolHub::LogAdd(std::pair<const int, RowMap>& entry) {
         const std::string name = "events-log-" + std::to_string(logNumber);
         const std::string schemaPath = schemas_path_ + GetProtocolPath(name);
         try {
-            log = events_logs_.emplace(logNumber, Factory::Create(2, name, schemaPath)).first;
+            log = events_logs_.emplace(logNumber, Factory::Create(Factory::kEventsLog, name, schemaPath)).first;
         } catch (const std::runtime_error&) {
             throw WorkbookError("In row - " + rowText + ". Event log number - " + std::to_string(logNumber) +
                                     " is unsupported.",
@@ -554,7 +554,7 @@ void ProtocolHub::CombinePoolerProtocols() {
         return;
     }
     const std::string name = "pooler combine";
-    std::shared_ptr<Protocol> combined = Factory::Create(1, name, schemas_path_ + GetProtocolPath(name));
+    std::shared_ptr<Protocol> combined = Factory::Create(Factory::kComplex, name, schemas_path_ + GetProtocolPath(name));
     for (std::size_t i = firstPooler; i < protocols_.size(); ++i) {
         for (const auto& device : protocols_[i]->DeviceArrayGet().GetArray()) {
             combined->DeviceCopy(device);

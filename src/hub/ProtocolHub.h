@@ -39,8 +39,10 @@ public:
     void OpenOutputFolder();
     /// Opens the input workbook; throws "Failed to open file - <path>.".
     void OpenWorkingFile(const std::string& path);
-    /// Registry kind of a protocol name; -1 when the name is missing, its
-    /// "type" is no 32-bit integer, or the name is no valid pointer token sequence.
+    /// GetProtocolType's result for a name the registry gives no kind.
+    static constexpr int kKindMissing = -1;
+    /// Registry kind of a protocol name (Factory::Kind); kKindMissing when the name is missing,
+    /// its "type" is no 32-bit integer, or the name is no valid pointer token sequence.
     int GetProtocolType(const std::string& name) const;
     /// Registry schema path of a protocol name, relative to the schemas
     /// folder; empty when missing or not a string.

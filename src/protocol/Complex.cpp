@@ -92,13 +92,13 @@ void Complex::DeviceAdd(RowMap& row, std::int32_t rowNumber) {
     if (channel != nullptr) {
         FindLink(ChannelKeyGet(*channel, row));
     }
-    if (link_index_ == -1) {
+    if (link_index_ == kNotFound) {
         rapidjson::Value& links = *LinksFind();
         link_index_ = static_cast<std::int32_t>(links.Size());
         links.PushBack(link, allocator);
         LinkIndexAdd(link_index_);
         link_rows_.emplace(link_index_, rowNumber);
-    } else if (link_index_ == -2) {
+    } else if (link_index_ == kNoArray) {
         throw std::runtime_error("Missing communication parameters (Serial port or Ip/Bind address) for " +
                                  MapValueFind(row, "device_alias") + " device");
     } else if (channel != nullptr) {
@@ -146,8 +146,8 @@ void Complex::SignalAdd(RowMap& row) {
     // DeviceAdd leaves the job level behind; set it again so that it holds whatever ran last.
     SetWorkingPath(2);
     const std::int32_t job = JobFind(request->second, 3);
-    // -2: the device has no "jobs" array, and the row adds nothing.
-    if (job == -1) {
+    // A device without a "jobs" array takes nothing from the row.
+    if (job == kNotFound) {
         JobAdd(row);
     } else if (job >= 0) {
         rapidjson::Value tag;
@@ -250,11 +250,11 @@ std::string Complex::CurrentDevicePath(std::int32_t depth) const {
 
 void Complex::FindLink(const std::string& channelName) {
     if (LinksFind() == nullptr) {
-        link_index_ = -2;
+        link_index_ = kNoArray;
         return;
     }
     const auto found = links_by_channel_.find(channelName);
-    link_index_ = found == links_by_channel_.end() ? -1 : found->second;
+    link_index_ = found == links_by_channel_.end() ? kNotFound : found->second;
 }
 
 std::int32_t Complex::LinkIndexGet() const {
@@ -272,11 +272,11 @@ const std::string& Complex::SignalContainerGet() const {
 std::int32_t Complex::JobFind(const std::string& request, std::int32_t depth) {
     const rapidjson::Value* jobs = SelectionFind(depth);
     if (jobs == nullptr || !jobs->IsArray()) {
-        return -2;
+        return kNoArray;
     }
     const JobIndex& index = JobIndexGet(CurrentDevicePath(depth), *jobs);
     const auto found = index.find(request);
-    return found == index.end() ? -1 : found->second;
+    return found == index.end() ? kNotFound : found->second;
 }
 
 bool Complex::CreateTag(rapidjson::Value& tag, Allocator& allocator, RowMap& row) {

@@ -45,6 +45,11 @@ public:
     /// std::out_of_range for a number beyond 32 bits; `text` is unchanged then.
     static void PDUGenerate(std::string& text);
 
+    /// What FindLink selects and JobFind returns when nothing matches: no
+    /// link or job of that name, or no array to look in.
+    static constexpr std::int32_t kNotFound = -1;
+    static constexpr std::int32_t kNoArray = -2;
+
     // Steps of the operations above, public so that they can be checked on their own.
 
     /// Sets the working schema path to the properties of level `depth` (-1: the root's).
@@ -53,8 +58,8 @@ public:
     const std::string& WorkingPathGet() const;
     /// Document path of the first `depth` levels of the selection ("/links/L/devices/D/jobs" for 3).
     std::string CurrentDevicePath(std::int32_t depth) const;
-    /// Selects the first link whose channel name is `channelName`: its position, -1 when there
-    /// is none, -2 when the document has no "links" array.
+    /// Selects the first link whose channel name is `channelName`: its position, kNotFound when
+    /// there is none, kNoArray when the document has no "links" array.
     void FindLink(const std::string& channelName);
     /// The selected link position (or FindLink's result code).
     std::int32_t LinkIndexGet() const;
@@ -63,8 +68,8 @@ public:
     /// The member of a device that receives signal rows: "jobs" or "signals".
     const std::string& SignalContainerGet() const;
 
-    /// Position of the selected device's first job whose "job_todo" is `request`; -1 when there
-    /// is none, -2 when the device has no "jobs" array. `depth` is the jobs level's depth (3).
+    /// Position of the selected device's first job whose "job_todo" is `request`; kNotFound when
+    /// there is none, kNoArray when the device has no "jobs" array. `depth` is the jobs level's depth (3).
     std::int32_t JobFind(const std::string& request, std::int32_t depth);
     /// Builds a tag from a row that has a "tag_job_todo" (converted in the row) and notes a
     /// one-digit "enable" for EnableJob; false, with `tag` untouched, when the row has no tag.
@@ -94,8 +99,8 @@ private:
     JobIndex& JobIndexGet(const std::string& jobsPath, const rapidjson::Value& jobs);
 
     std::string signal_container_ = "jobs";
-    std::int32_t link_index_ = -1;
-    std::int32_t device_index_ = -1;
+    std::int32_t link_index_ = kNotFound;
+    std::int32_t device_index_ = kNotFound;
     std::int32_t pending_enable_ = 0;
     const std::array<std::string, 4> level_names_{"links", "devices", "jobs", "tags"};
     std::string working_path_;

@@ -8,11 +8,11 @@
 
 std::shared_ptr<Protocol> Factory::Create(int kind, const std::string& protocolName, const std::string& schemaPath) {
     switch (kind) {
-    case 0:
+    case kStandard:
         return std::make_shared<Standard>(schemaPath, protocolName);
-    case 1:
+    case kComplex:
         return std::make_shared<Complex>(schemaPath, protocolName);
-    case 2:
+    case kEventsLog:
         return std::make_shared<EventsLog>(schemaPath, protocolName);
     default:
         throw std::runtime_error("Unrecognized schema type - " + std::to_string(kind));

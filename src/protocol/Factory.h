@@ -8,7 +8,10 @@
 /// Creates protocol documents by the kind number of the protocol registry.
 class Factory {
 public:
-    /// A new protocol of `kind` (0 Standard, 1 Complex, 2 EventsLog) that loads the schema at
+    /// The kinds, numbered as in the registry's "type".
+    enum Kind : int { kStandard = 0, kComplex = 1, kEventsLog = 2 };
+
+    /// A new protocol of `kind` (a Kind, or any number the registry holds) that loads the schema at
     /// `schemaPath`; throws std::runtime_error "Unrecognized schema type - <kind>" for any other
     /// kind, and passes on the schema's read errors.
     static std::shared_ptr<Protocol> Create(int kind, const std::string& protocolName, const std::string& schemaPath);
