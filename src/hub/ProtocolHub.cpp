@@ -20,6 +20,32 @@
 
 namespace {
 
+/// Runs `step` and gives back what it returns; when it fails, prints the
+/// failure's own text (after `prefix`) on a line of its own and throws
+/// `outer(failure)` in its place: the printed line says what went wrong, the
+/// outer message where.
+template <typename Step, typename Outer>
+decltype(auto) InnerPrintedOuterThrown(Step step, Outer outer, const std::string& prefix = "") {
+    try {
+        return step();
+    } catch (const std::runtime_error& error) {
+        std::cout << prefix << error.what() << std::endl;
+        throw outer(error);
+    }
+}
+
+/// The outer failure of a schema that cannot be used.
+auto SchemaFailure(const std::string& schemaPath) {
+    return [schemaPath](const std::runtime_error&) { return RunFailure("Error in schema - " + schemaPath + "."); };
+}
+
+/// The outer failure of a device that cannot be added, at the inner failure's place.
+auto DeviceFailure(const std::string& alias) {
+    return [alias](const std::runtime_error& error) {
+        return WorkbookError("Failed to add device - " + alias + ".", WorkbookError::PlaceOf(error));
+    };
+}
+
 /// Two-ended partition: the first object that passes `test` is swapped with
 /// the last that does not, and so on inward until the scans meet. Returns the
 /// position of the first object that passes. The order inside the groups is
@@ -167,12 +193,7 @@ void ProtocolHub::AssignDevices() {
     RowTable rows = excel_reader_.SheetRead("Devices");
     std::cout << "Found " << rows.size() << " devices." << std::endl;
     const std::string schemaFile = schemas_path_ + "Device_schema.json";
-    try {
-        device_schema_ = Protocol::JSONRead(schemaFile);
-    } catch (const std::runtime_error& error) {
-        std::cout << error.what() << std::endl;
-        throw RunFailure("Error in schema - " + schemaFile + ".");
-    }
+    device_schema_ = InnerPrintedOuterThrown([&] { return Protocol::JSONRead(schemaFile); }, SchemaFailure(schemaFile));
     for (auto& [rowNumber, row] : rows) {
         const std::string* alias = CellFind(row, "device_alias");
         const bool aliasKnown = alias != nullptr && device_signal_aliases_.count(*alias) != 0;
@@ -274,12 +295,7 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
     if (known == protocol_by_name_.end()) {
         ProtocolCreate(protocolName, alias, row, rowNumber);
     } else {
-        try {
-            known->second->DeviceAdd(row, rowNumber);
-        } catch (const std::runtime_error& error) {
-            std::cout << error.what() << std::endl;
-            throw WorkbookError("Failed to add device - " + alias + ".", WorkbookError::PlaceOf(error));
-        }
+        InnerPrintedOuterThrown([&] { known->second->DeviceAdd(row, rowNumber); }, DeviceFailure(alias));
     }
     uci_.DeviceAdd(row, rowNumber);
 }
@@ -293,20 +309,15 @@ void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::str
         throw WorkbookError("Protocol - " + protocolName + " was not found.",
                             CellPlace("protocol", row.at("protocol"), "protocol_found"));
     }
-    std::shared_ptr<Protocol> protocol;
-    try {
-        protocol = Factory::Create(kind, protocolName, schemaPath);
-        protocol->CheckMainPaths();
-    } catch (const std::runtime_error& error) {
-        std::cout << error.what() << std::endl;
-        throw RunFailure("Error in schema - " + schemaPath + ".");
-    }
-    try {
-        protocol->DeviceAdd(row, rowNumber);
-    } catch (const std::runtime_error& error) {
-        std::cout << "Failed to add device " << alias << "." << error.what() << std::endl;
-        throw WorkbookError("Failed to add device - " + alias + ".", WorkbookError::PlaceOf(error));
-    }
+    const std::shared_ptr<Protocol> protocol = InnerPrintedOuterThrown(
+        [&] {
+            std::shared_ptr<Protocol> made = Factory::Create(kind, protocolName, schemaPath);
+            made->CheckMainPaths();
+            return made;
+        },
+        SchemaFailure(schemaPath));
+    InnerPrintedOuterThrown([&] { protocol->DeviceAdd(row, rowNumber); }, DeviceFailure(alias),
+                            "Failed to add device " + alias + ".");
     protocols_.push_back(protocol);
     protocol_by_name_.emplace(protocolName, protocol.get());
 }
@@ -391,13 +402,11 @@ void ProtocolHub::SignalAssign(std::pair<const int, RowMap>& entry,
             if (!protocol->CheckContainsAlias(alias)) {
                 continue;
             }
-            try {
-                protocol->SignalAdd(row);
-            } catch (const std::runtime_error& error) {
-                std::cout << error.what() << std::endl;
-                throw WorkbookError("Error in schema - " + protocol->SchemaPathGet() + ".",
-                                    WorkbookError::PlaceOf(error));
-            }
+            InnerPrintedOuterThrown([&] { protocol->SignalAdd(row); },
+                                    [&](const std::runtime_error& error) {
+                                        return WorkbookError("Error in schema - " + protocol->SchemaPathGet() + ".",
+                                                             WorkbookError::PlaceOf(error));
+                                    });
         }
     }
     tag_engine_.SignalAdd(row, entry.first);
@@ -488,13 +497,11 @@ void ProtocolHub::AssignDataExport() {
     for (auto& entry : rows) {
         errors_.Attempt([&] { return RowPlace("DataExport", entry.first, entry.second); },
                         [&] {
-                            try {
-                                dataExport->SignalAdd(entry.second);
-                            } catch (const std::runtime_error& error) {
-                                std::cout << error.what() << std::endl;
-                                throw std::runtime_error("Error in schema - " + dataExport->SchemaPathGet() +
-                                                         ".");
-                            }
+                            InnerPrintedOuterThrown([&] { dataExport->SignalAdd(entry.second); },
+                                                    [&](const std::runtime_error&) {
+                                                        return std::runtime_error("Error in schema - " +
+                                                                                  dataExport->SchemaPathGet() + ".");
+                                                    });
                         });
     }
 }
@@ -535,13 +542,8 @@ void ProtocolHub::TagEngineValidate(const std::function<void(ErrorRecord)>& foun
         return;
     }
     const std::string schemaFile = schemas_path_ + registryPath;
-    rapidjson::Document schema;
-    try {
-        schema = Protocol::JSONRead(schemaFile);
-    } catch (const std::runtime_error& error) {
-        std::cout << error.what() << std::endl;
-        throw RunFailure("Error in schema - " + schemaFile + ".");
-    }
+    rapidjson::Document schema =
+        InnerPrintedOuterThrown([&] { return Protocol::JSONRead(schemaFile); }, SchemaFailure(schemaFile));
     errors_.Mark();
     DocumentFaults::ValidateWhole(tag_engine_.DeviceReferenceGet(), schema, &workbook_rows_, found,
                                   [this] { return tag_engine_.NamedDocumentGet(); });
@@ -554,7 +556,8 @@ void ProtocolHub::CombinePoolerProtocols() {
         return;
     }
     const std::string name = "pooler combine";
-    std::shared_ptr<Protocol> combined = Factory::Create(Factory::kComplex, name, schemas_path_ + GetProtocolPath(name));
+    std::shared_ptr<Protocol> combined =
+        Factory::Create(Factory::kComplex, name, schemas_path_ + GetProtocolPath(name));
     for (std::size_t i = firstPooler; i < protocols_.size(); ++i) {
         for (const auto& device : protocols_[i]->DeviceArrayGet().GetArray()) {
             combined->DeviceCopy(device);
