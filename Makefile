@@ -1,6 +1,7 @@
 # Thin wrapper over CMake for the README's commands.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+THREAD_DIR ?= build-thread
 FUZZ_DIR ?= build-fuzz
 # Seconds each fuzz target runs in make fuzz, and the targets it runs.
 FUZZ_SECONDS ?= 60
@@ -15,11 +16,16 @@ SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanit
 export ASAN_OPTIONS ?= detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:exitcode=86
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1:exitcode=86
 
+# ThreadSanitizer over the whole program and its tests: a data race or a
+# lock-order fault ends the process that found it with status 86.
+THREAD_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
+export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1:exitcode=86
+
 # Where `make install` puts the program, its schema pack, example, manual page
 # and bash completion; DESTDIR stages the tree below another root.
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build test test-sanitize install package fuzz fuzz-seeds run example docs golden clean
+.PHONY: deps configure build test test-sanitize test-thread install package fuzz fuzz-seeds run example docs golden clean
 
 deps:
 	./scripts/install-deps.sh
@@ -38,6 +44,12 @@ test-sanitize: deps
 	    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)"
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-thread: deps
+	cmake -S . -B $(THREAD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_CXX_FLAGS=$(THREAD_FLAGS)"
+	cmake --build $(THREAD_DIR) -j $(JOBS)
+	cd $(THREAD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
@@ -98,4 +110,4 @@ fuzz-seeds: build
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREAD_DIR) $(FUZZ_DIR)
