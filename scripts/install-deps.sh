@@ -10,7 +10,7 @@ set -eu
 
 PACKAGES="g++ cmake make pkg-config
 libboost-program-options-dev libboost-filesystem-dev
-rapidjson-dev libzip-dev libexpat1-dev libpcre2-dev
+rapidjson-dev libzip-dev libdeflate-dev libexpat1-dev libpcre2-dev
 libgtest-dev libgmock-dev json-schema-test-suite libxlsxwriter-dev python3-openpyxl
 libbenchmark-dev hyperfine
 man-db groff dpkg-dev file ${EXTRA_PACKAGES:-}"

@@ -69,3 +69,9 @@ void SharedStrings::TextAdd(std::string_view text) {
         }
     }
 }
+
+void SharedStrings::Restart() {
+    pool_.clear();
+    ends_.clear();
+    in_text_ = false;
+}

@@ -36,6 +36,7 @@ private:
     void ElementStart(std::string_view name, const char** attributes, int depth) override;
     void ElementEnd(int depth) override;
     void TextAdd(std::string_view text) override;
+    void Restart() override;
 
     // All entries back to back; ends_[i] is where entry i stops.
     std::string pool_;

@@ -114,6 +114,20 @@ void XlsxSheet::TextAdd(std::string_view text) {
     }
 }
 
+void XlsxSheet::Restart() {
+    cells_.clear();
+    text_.clear();
+    previous_row_ = 0;
+    row_reference_ = 0;
+    previous_column_ = 0;
+    column_ = 0;
+    type_ = CellType::Plain;
+    cell_start_ = 0;
+    index_text_.clear();
+    text_start_ = 0;
+    target_ = nullptr;
+}
+
 void XlsxSheet::RowStart(const char** attributes) {
     cells_.clear();
     text_.clear();

@@ -52,6 +52,7 @@ private:
     void ElementStart(std::string_view name, const char** attributes, int depth) override;
     void ElementEnd(int depth) override;
     void TextAdd(std::string_view text) override;
+    void Restart() override;
     void RowStart(const char** attributes);
     void RowEnd();
     void CellStart(const char** attributes);

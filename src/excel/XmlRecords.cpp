@@ -39,3 +39,8 @@ void XmlRecords::ElementEnd(int depth) {
 }
 
 void XmlRecords::TextAdd(std::string_view) {}
+
+void XmlRecords::Restart() {
+    matched_ = 0;
+    records_.clear();
+}

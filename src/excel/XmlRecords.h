@@ -30,6 +30,7 @@ private:
     void ElementStart(std::string_view name, const char** attributes, int depth) override;
     void ElementEnd(int depth) override;
     void TextAdd(std::string_view text) override;
+    void Restart() override;
 
     std::vector<std::string_view> path_;
     std::vector<std::string_view> attributes_;

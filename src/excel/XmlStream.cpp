@@ -7,6 +7,7 @@
 #include <expat.h>
 
 #include "excel/ExcelReader.h"
+#include "excel/XmlScanner.h"
 #include "excel/ZipMember.h"
 
 namespace {
@@ -29,6 +30,9 @@ XmlStream::XmlStream(std::unique_ptr<ZipMember> part, XmlHandler& handler, std::
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, &XmlStream::OnStart, &XmlStream::OnEnd);
     XML_SetCharacterDataHandler(parser_, &XmlStream::OnText);
+    if (const std::string* whole = part_->WholeGet()) {
+        scanner_ = std::make_unique<XmlScanner>(*whole, handler_, kMaxDepth);
+    }
 }
 
 XmlStream::~XmlStream() {
@@ -38,6 +42,9 @@ XmlStream::~XmlStream() {
 bool XmlStream::Continue() {
     if (finished_) {
         return false;
+    }
+    if (scanner_ && ScanContinue()) {
+        return !finished_;
     }
     if (paused_) {
         paused_ = false;
@@ -82,10 +89,19 @@ void XmlStream::ParseAll() {
 }
 
 void XmlStream::Pause() {
-    XML_StopParser(parser_, XML_TRUE);
+    if (scanner_) {
+        scanner_->Pause();
+    } else if (pauses_to_pass_ > 0) {
+        --pauses_to_pass_;
+    } else {
+        XML_StopParser(parser_, XML_TRUE);
+    }
 }
 
 void XmlStream::Fail(const std::string& what) const {
+    if (scanner_) {
+        throw XmlScanner::GiveUp();
+    }
     throw DamagedWorkbookError(what + Where() + " at line " +
                                std::to_string(XML_GetCurrentLineNumber(parser_)) + ".");
 }
@@ -109,6 +125,25 @@ const char* XmlStream::AttributeFind(const char** attributes, std::string_view n
         }
     }
     return nullptr;
+}
+
+// True when the scanner paused or finished the part; false when it gave up,
+// and expat is to parse the part from its start.
+bool XmlStream::ScanContinue() {
+    switch (scanner_->Continue()) {
+    case XmlScanner::Outcome::Paused:
+        ++scanned_pauses_;
+        return true;
+    case XmlScanner::Outcome::Finished:
+        finished_ = true;
+        return true;
+    case XmlScanner::Outcome::GaveUp:
+        break;
+    }
+    scanner_.reset();
+    handler_.Restart();
+    pauses_to_pass_ = scanned_pauses_;
+    return false;
 }
 
 // Expat is C: nothing may unwind through it, so a failure inside a callback is

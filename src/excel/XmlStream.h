@@ -7,6 +7,7 @@
 #include <string_view>
 
 typedef struct XML_ParserStruct* XML_Parser;
+class XmlScanner;
 class ZipMember;
 
 /// Receives the events of an XmlStream. Element and attribute names are
@@ -21,11 +22,16 @@ public:
     virtual void ElementEnd(int depth) = 0;
     /// Character data with entities decoded; one text may come in pieces.
     virtual void TextAdd(std::string_view text) = 0;
+    /// The part is parsed again from its start: forget all that was collected.
+    virtual void Restart() = 0;
 };
 
-/// Parses one zip member with expat as it is inflated, in chunks, so a part is
-/// never held whole. The handler may pause the parse after any event and let
-/// its caller pick up what it collected. Damage (malformed XML, corrupt data,
+/// Parses one zip member. A member inflated whole is scanned in place by
+/// XmlScanner; where the scanner gives up, the handler restarts and expat
+/// parses the part from its start, passing over the pauses the scanner
+/// already gave, so the caller sees one parse. A streaming member goes to
+/// expat as it is inflated, in chunks. The handler may pause the parse after
+/// any event and let its caller pick up what it collected. Damage (malformed XML, corrupt data,
 /// elements nested too deep, a token that never ends) and exceptions thrown by
 /// the handler end the parse with DamagedWorkbookError or that exception.
 class XmlStream {
@@ -51,7 +57,8 @@ public:
     void ParseAll();
     /// Called by the handler: stop after the current event.
     void Pause();
-    /// Throws DamagedWorkbookError with `what`, the part and the current line.
+    /// Throws DamagedWorkbookError with `what`, the part and the current line
+    /// (while the scanner runs: gives the part to expat, which tells it).
     [[noreturn]] void Fail(const std::string& what) const;
 
     /// The local part of a possibly prefixed XML name.
@@ -66,10 +73,14 @@ private:
     bool Handled(int status);
     void Record(std::exception_ptr failure);
     std::string Where() const;
+    bool ScanContinue();
 
     std::unique_ptr<ZipMember> part_;
     XmlHandler& handler_;
     std::string part_label_;
+    std::unique_ptr<XmlScanner> scanner_;
+    unsigned long long scanned_pauses_ = 0;
+    unsigned long long pauses_to_pass_ = 0;
     XML_Parser parser_;
     int depth_ = 0;
     unsigned long long events_ = 0;

@@ -1,5 +1,8 @@
 #include "excel/ZipMember.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <zip.h>
 
 #include "excel/ExcelReader.h"
@@ -7,11 +10,22 @@
 ZipMember::ZipMember(zip_file_t* file, std::string name, std::uint64_t declaredSize)
     : file_(file), name_(std::move(name)), declared_size_(declaredSize) {}
 
+ZipMember::ZipMember(std::string name, std::string text)
+    : name_(std::move(name)), declared_size_(text.size()), whole_(std::move(text)) {}
+
 ZipMember::~ZipMember() {
-    zip_fclose(file_);
+    if (file_ != nullptr) {
+        zip_fclose(file_);
+    }
 }
 
 std::size_t ZipMember::Read(char* buffer, std::size_t size) {
+    if (file_ == nullptr) {
+        std::size_t count = std::min<std::size_t>(size, whole_.size() - inflated_);
+        std::memcpy(buffer, whole_.data() + inflated_, count);
+        inflated_ += count;
+        return count;
+    }
     zip_int64_t count = zip_fread(file_, buffer, size);
     if (count < 0) {
         throw DamagedWorkbookError("Cannot read " + name_ + ": " + zip_file_strerror(file_) + ".");
@@ -28,4 +42,8 @@ std::size_t ZipMember::Read(char* buffer, std::size_t size) {
 
 const std::string& ZipMember::NameGet() const {
     return name_;
+}
+
+const std::string* ZipMember::WholeGet() const {
+    return file_ == nullptr ? &whole_ : nullptr;
 }
