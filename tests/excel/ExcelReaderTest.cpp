@@ -17,8 +17,9 @@ protected:
         reader_.OpenFile(path_);
     }
 };
+EXCEL_TEST_BOTH_READINGS(ExcelReaderTest);
 
-TEST_F(ExcelReaderTest, KeysCellsByNormalisedHeaderAndKeepsCellTexts) {
+TEST_P(ExcelReaderTest, KeysCellsByNormalisedHeaderAndKeepsCellTexts) {
     OpenBook({{"Devices", {{"Device Alias", " PROTOCOL\t", "Line\nFeed_Name", "DEVICE_ALIAS ", "ÄBc", "  "},
                            {"plc1", "Modbus Master", "  a b  ", "x", "Ö", "under blank"},
                            {"plc2", "", "Mixed Case", "", "", ""}}}});
@@ -36,7 +37,7 @@ TEST_F(ExcelReaderTest, KeysCellsByNormalisedHeaderAndKeepsCellTexts) {
     EXPECT_EQ(printed_, "");
 }
 
-TEST_F(ExcelReaderTest, DuplicateHeadersKeepTheLeftmostValue) {
+TEST_P(ExcelReaderTest, DuplicateHeadersKeepTheLeftmostValue) {
     OpenBook({{"Devices", {{"Alias", "ALIAS ", "name"},
                            {"left", "right", "n"},
                            {"", "right only", ""}}}});
@@ -47,7 +48,7 @@ TEST_F(ExcelReaderTest, DuplicateHeadersKeepTheLeftmostValue) {
     EXPECT_EQ(Read("Devices"), expected);
 }
 
-TEST_F(ExcelReaderTest, AttachesCellsByColumnNumberAndDropsHeaderlessColumns) {
+TEST_P(ExcelReaderTest, AttachesCellsByColumnNumberAndDropsHeaderlessColumns) {
     OpenBook({{"Devices", {{"a", "", "c"},
                            {"", "no header", "under c"},
                            {"1", "", "", "right of the headers"}}}});
@@ -59,7 +60,7 @@ TEST_F(ExcelReaderTest, AttachesCellsByColumnNumberAndDropsHeaderlessColumns) {
     EXPECT_EQ(printed_, "");
 }
 
-TEST_F(ExcelReaderTest, RowsWithValuesOnlyOutsideHeadersAreReportedAndSkipped) {
+TEST_P(ExcelReaderTest, RowsWithValuesOnlyOutsideHeadersAreReportedAndSkipped) {
     OpenBook({{"Devices", {{},
                            {"a", "b"},
                            {"", "", "outside"},
@@ -74,7 +75,7 @@ TEST_F(ExcelReaderTest, RowsWithValuesOnlyOutsideHeadersAreReportedAndSkipped) {
 // A cell of blanks holds no value: rows of such cells before the header are
 // skipped like empty rows, and a data row is kept only when a headed cell
 // holds a value (its blank cells are then kept as they are).
-TEST_F(ExcelReaderTest, RowsOfBlanksAreEmptyRows) {
+TEST_P(ExcelReaderTest, RowsOfBlanksAreEmptyRows) {
     OpenBook({{"Devices", {{" ", "\t"},
                            {"\r\n"},
                            {"a", "b"},
@@ -90,7 +91,7 @@ TEST_F(ExcelReaderTest, RowsOfBlanksAreEmptyRows) {
                         "Found empty row in excel, skipping.\n");
 }
 
-TEST_F(ExcelReaderTest, SheetFailures) {
+TEST_P(ExcelReaderTest, SheetFailures) {
     OpenBook({{"Devices", {{"a"}, {"1"}}},
               {"Header only", {{"a", "b"}}},
               {"Blank", {}},
@@ -116,7 +117,7 @@ TEST_F(ExcelReaderTest, SheetFailures) {
     }
 }
 
-TEST_F(ExcelReaderTest, SheetNamesIgnoreLetterCaseAndSheetsReadInTurn) {
+TEST_P(ExcelReaderTest, SheetNamesIgnoreLetterCaseAndSheetsReadInTurn) {
     OpenBook({{"Devices", {{"alias"}, {"plc1"}}}, {"Signals", {{"signal"}, {"s1"}, {"s2"}}}});
     RowTable devices{{2, {{"alias", "plc1"}}}};
     RowTable signals{{2, {{"signal", "s1"}}}, {3, {{"signal", "s2"}}}};
@@ -125,7 +126,7 @@ TEST_F(ExcelReaderTest, SheetNamesIgnoreLetterCaseAndSheetsReadInTurn) {
     EXPECT_EQ(Read("Devices"), devices);
 }
 
-TEST_F(ExcelReaderTest, OpeningFailures) {
+TEST_P(ExcelReaderTest, OpeningFailures) {
     ExcelReader fresh;
     EXPECT_EQ(excel_test::FailureOf([&] { fresh.SheetRead("Devices"); }), "Failed to read sheet. No file is open.");
     EXPECT_EQ(fresh.GetFilePath(), "");

@@ -66,6 +66,18 @@ support::ZipMembers DataPackage(const std::string& rows, const std::string& shar
     return members;
 }
 
+void PackageTest::SetUp() {
+    ZipArchive::PartReadingSet(GetParam());
+}
+
+void PackageTest::TearDown() {
+    ZipArchive::PartReadingSet(PartReading::Whole);
+}
+
+std::string ReadingName(const ::testing::TestParamInfo<PartReading>& reading) {
+    return reading.param == PartReading::Whole ? "Whole" : "Streaming";
+}
+
 void PackageTest::Open(const support::ZipMembers& members, support::ZipCompression compression) {
     support::WriteZip(path_, members, compression);
     reader_.OpenFile(path_);

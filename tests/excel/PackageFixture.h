@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "excel/ExcelReader.h"
+#include "excel/ZipArchive.h"
 #include "support/RunProgram.h"
 #include "support/ZipBuilder.h"
 
@@ -30,9 +31,12 @@ std::string SharedStringsPart(const std::string& items);
 /// workbook has no shared-strings part.
 support::ZipMembers DataPackage(const std::string& rows, const std::string& sharedItems = "");
 
-/// Writes packages into a temporary folder and reads them with ExcelReader.
-class PackageTest : public ::testing::Test {
+/// Writes packages into a temporary folder and reads them with ExcelReader,
+/// once with each PartReading (the test's parameter): both must read alike.
+class PackageTest : public ::testing::TestWithParam<PartReading> {
 protected:
+    void SetUp() override;
+    void TearDown() override;
     /// Writes `members` as the workbook and opens it.
     void Open(const support::ZipMembers& members,
               support::ZipCompression compression = support::ZipCompression::Deflate);
@@ -49,6 +53,15 @@ protected:
     ExcelReader reader_;
     std::string printed_;
 };
+
+/// The test name suffix of a PartReading.
+std::string ReadingName(const ::testing::TestParamInfo<PartReading>& reading);
+
+/// Runs the tests of `suite` once with each PartReading.
+#define EXCEL_TEST_BOTH_READINGS(suite)                                                                 \
+    INSTANTIATE_TEST_SUITE_P(Readings, suite,                                                            \
+                             ::testing::Values(PartReading::Whole, PartReading::Streaming),              \
+                             ::excel_test::ReadingName)
 
 /// The text of the exception that `action` throws, prefixed by "damaged: "
 /// for a DamagedWorkbookError; "no failure" when it throws none.

@@ -17,6 +17,7 @@ using excel_test::Workbook;
 using excel_test::Worksheet;
 
 class XlsxDamageTest : public excel_test::PackageTest {};
+EXCEL_TEST_BOTH_READINGS(XlsxDamageTest);
 
 const char* const kHeader = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>v</t></is></c></row>)";
 const char* const kSheetPart = "xl/worksheets/sheet1.xml";
@@ -50,7 +51,7 @@ std::string Repeated(const std::string& text, int times) {
     return repeated;
 }
 
-TEST_F(XlsxDamageTest, WorkbooksThatCannotBeOpened) {
+TEST_P(XlsxDamageTest, WorkbooksThatCannotBeOpened) {
     const std::string failure = "damaged: Failed to open file - " + path_ + ".";
     struct Case {
         const char* name;
@@ -79,7 +80,7 @@ TEST_F(XlsxDamageTest, WorkbooksThatCannotBeOpened) {
     EXPECT_EQ(excel_test::FailureOf([&] { reader_.OpenFile(missing); }), "Failed to open file - " + missing + ".");
 }
 
-TEST_F(XlsxDamageTest, DamagedSheets) {
+TEST_P(XlsxDamageTest, DamagedSheets) {
     const std::string laughs =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">" +
         [] {
@@ -186,7 +187,7 @@ TEST_F(XlsxDamageTest, DamagedSheets) {
     }
 }
 
-TEST_F(XlsxDamageTest, CorruptMemberData) {
+TEST_P(XlsxDamageTest, CorruptMemberData) {
     Open(DataPackage(std::string(kHeader) + R"(<row r="2"><c r="A2" t="str"><v>intact</v></c></row>)"),
          support::ZipCompression::Store);
     std::string archive = support::ReadFile(path_);
@@ -196,10 +197,30 @@ TEST_F(XlsxDamageTest, CorruptMemberData) {
     EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: CRC error.");
 }
 
+// Deflated data damaged in the middle: the damage is told as the archive's
+// own reader tells it, whichever way the part is read.
+TEST_P(XlsxDamageTest, CorruptDeflatedData) {
+    std::string rows = kHeader;
+    for (int number = 2; number < 2000; ++number) {
+        const std::string n = std::to_string(number * 7919 % 100003);
+        rows += "<row><c t=\"str\"><v>" + n + n + "</v></c></row>";
+    }
+    Open(DataPackage(rows));
+    std::string archive = support::ReadFile(path_);
+    const std::size_t sheet = archive.find("xl/worksheets/sheet1.xml");
+    for (std::size_t at = sheet + 200; at < sheet + 260; ++at) {
+        archive[at] = static_cast<char>(archive[at] ^ 0x5A);
+    }
+    support::WriteTextFile(path_, archive);
+    reader_.OpenFile(path_);
+    EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: "
+                         "Zlib error: data error.");
+}
+
 // A part stored without compression, or compressed poorly, can still hold
 // one endless text or token; the reader keeps a bounded amount of it and
 // fails instead of exhausting memory.
-TEST_F(XlsxDamageTest, EndlessTextOrTokenIsDamage) {
+TEST_P(XlsxDamageTest, EndlessTextOrTokenIsDamage) {
     const std::string endless(65 * 1024 * 1024, 'a');
     const auto store = support::ZipCompression::Store;
     Open(WithRow(R"(<row r="2"><c r="A2" t="str"><v>)" + endless + "</v></c></row>"), store);
@@ -214,7 +235,7 @@ TEST_F(XlsxDamageTest, EndlessTextOrTokenIsDamage) {
 // A zip bomb: a small member that inflates a thousandfold, or one whose
 // archive entry declares less than it inflates to. It is refused before or
 // while it is inflated, so the read ends soon whatever the member holds.
-TEST_F(XlsxDamageTest, PartsThatInflateBeyondTheirBoundsAreDamage) {
+TEST_P(XlsxDamageTest, PartsThatInflateBeyondTheirBoundsAreDamage) {
     // Valid XML, so that only the bound can end the read: 65 MiB of blanks.
     const std::string rows = std::string(kHeader) + std::string(65 * 1024 * 1024, ' ');
     Open(DataPackage(rows));

@@ -16,6 +16,7 @@ using excel_test::Workbook;
 using excel_test::Worksheet;
 
 class XlsxLayoutTest : public excel_test::PackageTest {};
+EXCEL_TEST_BOTH_READINGS(XlsxLayoutTest);
 
 // Header "v" in A1 as an inline string, then row 2 with the cell under test.
 std::string UnderHeader(const std::string& cell) {
@@ -29,7 +30,7 @@ const char* const kSharedItems =
     R"(<si/>)"
     R"(<si><t>after the empty entry</t></si>)";
 
-TEST_F(XlsxLayoutTest, CellTexts) {
+TEST_P(XlsxLayoutTest, CellTexts) {
     struct Case {
         const char* name;
         std::string cell;
@@ -81,7 +82,7 @@ TEST_F(XlsxLayoutTest, CellTexts) {
 }
 
 // Every case is read once as a shared string and once as an inline string.
-TEST_F(XlsxLayoutTest, EscapesAreDecodedInSharedAndInlineStrings) {
+TEST_P(XlsxLayoutTest, EscapesAreDecodedInSharedAndInlineStrings) {
     struct Case {
         const char* name;
         std::string stored;  // the content of the <t> element
@@ -122,7 +123,59 @@ TEST_F(XlsxLayoutTest, EscapesAreDecodedInSharedAndInlineStrings) {
 
 // Writers declare the shared-strings part even when no cell needs it, and
 // some then leave it out; only a cell that needs it makes that damage.
-TEST_F(XlsxLayoutTest, AMissingSharedStringsPartIsNeededByNoCell) {
+// Forms that spreadsheet programs seldom write (comments, CDATA, character
+// references, carriage returns, another encoding) in the middle of a sheet:
+// the rows before and after them arrive once each, with the same texts.
+TEST_P(XlsxLayoutTest, RarerFormsAmidTheRowsReadLikeThePlainOnes) {
+    struct Case {
+        const char* name;
+        std::string form;  // in row 3, between its two cells
+        std::string text;  // that row's text in column B
+    };
+    const Case cases[] = {
+        {"comment", "<!-- checked --><c r=\"B3\"><v>3</v></c>", "3"},
+        {"processing instruction", "<?note x?><c r=\"B3\"><v>3</v></c>", "3"},
+        {"CDATA", "<c r=\"B3\" t=\"inlineStr\"><is><t><![CDATA[<3>]]></t></is></c>", "<3>"},
+        {"character reference", "<c r=\"B3\" t=\"str\"><v>&#51;</v></c>", "3"},
+        {"carriage return and line feed", "<c r=\"B3\" t=\"str\"><v>a\r\nb</v></c>", "a\nb"},
+        {"tab in an attribute value", "<c r=\"B3\" t=\"str\" s=\"\t1\"><v>3</v></c>", "3"},
+        {"blanks around = and a tab between attributes", "<c r = \"B3\"\tt='str'><v>3</v></c>", "3"},
+        {"named entities", "<c r=\"B3\" t=\"str\"><v>&lt;&amp;&gt;&quot;&apos;</v></c>", "<&>\"'"},
+        {"text of several scripts", "<c r=\"B3\" t=\"str\"><v>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x92\xA1</v></c>",
+         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x92\xA1"},
+    };
+    auto row = [](int number, const std::string& cells) {
+        return "<row r=\"" + std::to_string(number) + "\">" + cells + "</row>";
+    };
+    auto plainRow = [&](int number) {
+        const std::string n = std::to_string(number);
+        return row(number, "<c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\"><v>" + n + "</v></c>");
+    };
+    const std::string header = row(1, R"(<c r="A1" t="inlineStr"><is><t>a</t></is></c>)"
+                                      R"(<c r="B1" t="inlineStr"><is><t>b</t></is></c>)");
+    for (const Case& c : cases) {
+        Open(DataPackage(header + plainRow(2) + row(3, "<c r=\"A3\"><v>3</v></c>" + c.form) + plainRow(4)));
+        const RowTable expected{{2, {{"a", "2"}, {"b", "2"}}}, {3, {{"a", "3"}, {"b", c.text}}},
+                                {4, {{"a", "4"}, {"b", "4"}}}};
+        EXPECT_EQ(Read(), expected) << c.name;
+    }
+}
+
+// A part in another encoding is read as UTF-8 texts.
+TEST_P(XlsxLayoutTest, APartInAnotherEncodingIsRead) {
+    support::ZipMembers members = DataPackage("");
+    for (auto& member : members) {
+        if (member.first == "xl/worksheets/sheet1.xml") {
+            member.second = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                            "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>caf\xE9</v></c></row>"
+                            "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>cr\xE8me</v></c></row></sheetData></worksheet>";
+        }
+    }
+    Open(members);
+    EXPECT_EQ(Read(), (RowTable{{2, {{"caf\xC3\xA9", "cr\xC3\xA8me"}}}}));
+}
+
+TEST_P(XlsxLayoutTest, AMissingSharedStringsPartIsNeededByNoCell) {
     support::ZipMembers members = DataPackage(UnderHeader(R"(<c r="A2" t="inlineStr"><is><t>x</t></is></c>)"),
                                               "<si><t>unused</t></si>");
     members.pop_back();  // xl/sharedStrings.xml
@@ -130,7 +183,7 @@ TEST_F(XlsxLayoutTest, AMissingSharedStringsPartIsNeededByNoCell) {
     EXPECT_EQ(Read(), (RowTable{{2, {{"v", "x"}}}}));
 }
 
-TEST_F(XlsxLayoutTest, RowsAndCellsWithoutReferenceFollowThePreviousOne) {
+TEST_P(XlsxLayoutTest, RowsAndCellsWithoutReferenceFollowThePreviousOne) {
     Open(DataPackage(R"(<row><c t="inlineStr"><is><t>a</t></is></c><c s="1"/><c t="inlineStr"><is><t>c</t></is></c></row>)"
                      R"(<row r="4"><c><v>a4</v></c><c r="C4"><v>c4</v></c></row>)"
                      R"(<row><c r="B5" s="2"/><c><v>c5</v></c></row>)"
@@ -150,7 +203,7 @@ TEST_F(XlsxLayoutTest, RowsAndCellsWithoutReferenceFollowThePreviousOne) {
     EXPECT_EQ(printed_, "");
 }
 
-TEST_F(XlsxLayoutTest, RowsAreOrderedByNumber) {
+TEST_P(XlsxLayoutTest, RowsAreOrderedByNumber) {
     Open(DataPackage(R"(<row r="1"><c r="A1"><v>10</v></c><c r="B1"><v>20</v></c></row>)"
                      R"(<row r="5"><c r="B5"><v>b5</v></c></row>)"
                      R"(<row r="3"><c r="A3"><v>a3</v></c></row>)"
@@ -165,7 +218,7 @@ TEST_F(XlsxLayoutTest, RowsAreOrderedByNumber) {
 
 // Cells need not come in column order; of two columns under the same header
 // the cell delivered first is kept, whatever its column.
-TEST_F(XlsxLayoutTest, CellsOutOfColumnOrderKeepTheFirstDeliveredOfAHeader) {
+TEST_P(XlsxLayoutTest, CellsOutOfColumnOrderKeepTheFirstDeliveredOfAHeader) {
     Open(DataPackage(R"(<row r="1"><c r="A1"><v>x</v></c><c r="B1"><v>X</v></c><c r="C1"><v>y</v></c></row>)"
                      R"(<row r="2"><c r="C2"><v>c2</v></c><c r="B2"><v>b2</v></c><c r="A2"><v>a2</v></c></row>)"
                      R"(<row r="3"><c r="A3"><v>a3</v></c><c r="C3"><v>c3</v></c><c r="B3"><v>b3</v></c></row>)"));
@@ -176,7 +229,7 @@ TEST_F(XlsxLayoutTest, CellsOutOfColumnOrderKeepTheFirstDeliveredOfAHeader) {
     EXPECT_EQ(Read(), expected);
 }
 
-TEST_F(XlsxLayoutTest, NamespacePrefixesAreIgnoredInEveryPart) {
+TEST_P(XlsxLayoutTest, NamespacePrefixesAreIgnoredInEveryPart) {
     const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     Open({
@@ -204,7 +257,7 @@ TEST_F(XlsxLayoutTest, NamespacePrefixesAreIgnoredInEveryPart) {
     EXPECT_EQ(Read(), expected);
 }
 
-TEST_F(XlsxLayoutTest, PartsAreFoundThroughRelationshipsWhateverTheirNames) {
+TEST_P(XlsxLayoutTest, PartsAreFoundThroughRelationshipsWhateverTheirNames) {
     const std::string sheet = Worksheet(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"
                                         R"(<row r="2"><c r="A2" t="s"><v>1</v></c></row>)");
     const std::string strings = SharedStringsPart("<si><t>alias</t></si><si><t>plc1</t></si>");
