@@ -5,7 +5,7 @@ THREAD_DIR ?= build-thread
 FUZZ_DIR ?= build-fuzz
 # Seconds each fuzz target runs in make fuzz, and the targets it runs.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= xlsx schema pdu expression conversion
+FUZZ_TARGETS ?= xlsx readings schema pdu expression conversion
 FUZZ_PACKAGES = clang-14 libclang-rt-14-dev
 JOBS ?= $(shell nproc)
 
@@ -94,7 +94,7 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	mkdir -p $(FUZZ_DIR)/artifacts
 	for target in $(FUZZ_TARGETS); do \
-	    case $$target in xlsx|conversion) dict=-dict=fuzz/dict/xml.dict;; schema) dict=-dict=fuzz/dict/json.dict;; \
+	    case $$target in xlsx|readings|conversion) dict=-dict=fuzz/dict/xml.dict;; schema) dict=-dict=fuzz/dict/json.dict;; \
 	        *) dict=;; esac; \
 	    mkdir -p $(FUZZ_DIR)/corpus/$$target && \
 	    $(FUZZ_DIR)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
