@@ -1,15 +1,19 @@
 // The least work any reader of a workbook must do: inflate every worksheet
 // part and the shared-strings part with libzip and tokenise them with expat.
 // The handlers only count, so the time measured is inflating and tokenising.
+// With --inflate-only, the physical limit instead: the same parts inflated
+// whole with libdeflate into one reused buffer, and nothing else.
 //
-// Usage: tarvel-bench-floor WORKBOOK.xlsx
-// Prints the parts read, the inflated bytes, the elements and the text bytes.
+// Usage: tarvel-bench-floor [--inflate-only] WORKBOOK.xlsx
+// Prints the parts read, the inflated bytes, the elements and the text bytes
+// (no elements nor text with --inflate-only).
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <expat.h>
+#include <libdeflate.h>
 #include <zip.h>
 
 namespace {
@@ -74,29 +78,72 @@ bool PartRead(zip_t* archive, zip_uint64_t index, Counts& counts) {
     return good;
 }
 
+// Inflates a deflated or stored part whole into `buffer`, which keeps its
+// memory from part to part.
+bool PartInflate(zip_t* archive, zip_uint64_t index, libdeflate_decompressor* decompressor,
+                 std::vector<char>& compressed, std::vector<char>& buffer, Counts& counts) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive, index, 0, &stat) != 0) {
+        return false;
+    }
+    zip_file_t* part = zip_fopen_index(archive, index, ZIP_FL_COMPRESSED);
+    if (part == nullptr) {
+        return false;
+    }
+    compressed.resize(stat.comp_size);
+    const zip_int64_t count = zip_fread(part, compressed.data(), compressed.size());
+    zip_fclose(part);
+    if (count < 0 || static_cast<zip_uint64_t>(count) != stat.comp_size) {
+        return false;
+    }
+    buffer.resize(stat.size);
+    if (stat.comp_method == ZIP_CM_STORE) {
+        std::memcpy(buffer.data(), compressed.data(), compressed.size());
+    } else if (stat.comp_method != ZIP_CM_DEFLATE ||
+               libdeflate_deflate_decompress(decompressor, compressed.data(), compressed.size(), buffer.data(),
+                                             buffer.size(), nullptr) != LIBDEFLATE_SUCCESS) {
+        return false;
+    }
+    counts.bytes += stat.size;
+    ++counts.parts;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s WORKBOOK.xlsx\n", argv[0]);
+    const bool inflateOnly = argc == 3 && std::strcmp(argv[1], "--inflate-only") == 0;
+    if (argc != 2 && !inflateOnly) {
+        std::fprintf(stderr, "usage: %s [--inflate-only] WORKBOOK.xlsx\n", argv[0]);
         return 2;
     }
+    const char* book = argv[argc - 1];
     int error = 0;
-    zip_t* archive = zip_open(argv[1], ZIP_RDONLY, &error);
+    zip_t* archive = zip_open(book, ZIP_RDONLY, &error);
     if (archive == nullptr) {
-        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        std::fprintf(stderr, "cannot open %s\n", book);
         return 1;
     }
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    std::vector<char> compressed;
+    std::vector<char> buffer;
     Counts counts;
     zip_int64_t members = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < members; ++i) {
         const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-        if (name != nullptr && IsCellPart(name) && !PartRead(archive, static_cast<zip_uint64_t>(i), counts)) {
+        if (name == nullptr || !IsCellPart(name)) {
+            continue;
+        }
+        const zip_uint64_t index = static_cast<zip_uint64_t>(i);
+        if (!(inflateOnly ? PartInflate(archive, index, decompressor, compressed, buffer, counts)
+                          : PartRead(archive, index, counts))) {
             std::fprintf(stderr, "damaged part %s\n", name);
+            libdeflate_free_decompressor(decompressor);
             zip_close(archive);
             return 1;
         }
     }
+    libdeflate_free_decompressor(decompressor);
     zip_close(archive);
     std::printf("parts %llu, inflated bytes %llu, elements %llu, text bytes %llu\n", counts.parts, counts.bytes,
                 counts.elements, counts.textBytes);

@@ -75,7 +75,7 @@ XmlScanner::Outcome XmlScanner::Continue() {
                 if (position_ == end_) {
                     return root_seen_ ? Outcome::Finished : Outcome::GaveUp;
                 }
-                if (root_seen_ || !Markup()) {
+                if (root_seen_ || *position_ != '<' || !Markup()) {
                     return Outcome::GaveUp;
                 }
             } else if (position_ == end_ || !(*position_ == '<' ? Markup() : Text())) {

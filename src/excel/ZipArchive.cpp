@@ -10,9 +10,9 @@
 
 namespace {
 
-// Every part is inflated while it is read, so a part that inflates without
-// end (a zip bomb) costs time, not memory: these bounds keep the time linear
-// in the file's size. Sheet XML compresses about ten to one, very repetitive
+// A part is held whole only up to kMaxWholeBytes and streams beyond, so a
+// part that inflates without end (a zip bomb) costs time, not memory: these
+// bounds keep the time linear in the file's size. Sheet XML compresses about ten to one, very repetitive
 // shared strings a few hundred to one; deflate itself cannot pass about 1,030
 // to one, which only filler of one repeated byte comes near. A higher ratio
 // is another method's or a crafted member's.

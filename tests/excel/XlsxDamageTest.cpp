@@ -112,6 +112,12 @@ TEST_P(XlsxDamageTest, DamagedSheets) {
                       R"(<row r="2"><c r="A2"><v>1</v></c></row></sheetData>)"
                       "\n<mergeCells><mergeCell ref=\"A1:B1\"></mergeCells></worksheet>"),
          "Malformed XML at line 2: mismatched tag."},
+        {"a control character before the document element",
+         Replaced(DataPackage(""), kSheetPart, "<?xml version=\"1.0\"?>\n\x07worksheet><sheetData>" + std::string(kHeader)),
+         "Malformed XML at line 2: not well-formed (invalid token)."},
+        {"text after the document element",
+         Replaced(DataPackage(""), kSheetPart, "<worksheet><sheetData>" + std::string(kHeader) + "</sheetData></worksheet>\nx"),
+         "Malformed XML at line 2: junk after document element."},
         {"undefined entity", WithRow(R"(<row r="2"><c r="A2" t="str"><v>&nbsp;</v></c></row>)"),
          "Malformed XML at line 2: undefined entity."},
         {"bytes that are no UTF-8", WithRow("<row r=\"2\"><c r=\"A2\" t=\"str\"><v>\xff</v></c></row>"),
