@@ -291,12 +291,16 @@ void WorkbookAnnotation::Write(const std::string& workbookPath, const std::vecto
     if (SameFile(workbookPath, path)) {
         throw std::runtime_error(failed + " It is the input workbook.");
     }
-    const std::string temporaryPath = AtomicFile::TemporaryPathForm(path);
     try {
-        WorkbookWrite(workbookPath, records, temporaryPath);
-        boost::filesystem::rename(temporaryPath, path);
+        // The staged file is made here, so that a folder that cannot take it
+        // is told in the run's own words; the workbook library, which would
+        // print its own complaint on standard error, then only rewrites it.
+        AtomicFile file(path);
+        WorkbookWrite(workbookPath, records, file.TemporaryPathGet());
+        file.Complete();
+        boost::filesystem::rename(file.TemporaryPathGet(), file.TargetPathGet());
+        file.Release();
     } catch (const std::exception& failure) {
-        std::remove(temporaryPath.c_str());
         throw std::runtime_error(failed + " " + failure.what());
     }
 }

@@ -157,6 +157,14 @@ TEST(Annotate, AnAnnotationThatCannotBeWrittenFailsTheRun) {
     const support::ProgramResult run = plant.Convert({"--annotate", "plant.xlsx"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(pack::Lines(run.out).back(), "Failed to write annotated workbook - plant.xlsx. It is the input workbook.");
+
+    // A folder that cannot take the file is told on standard output only,
+    // in the run's words, not by the workbook library on standard error.
+    const support::ProgramResult missing = plant.Convert({"--annotate", "missing/a.xlsx"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(pack::Lines(missing.out).back(),
+              "Failed to write annotated workbook - missing/a.xlsx. Failed to write file - missing/a.xlsx.");
+    EXPECT_EQ(missing.err, "");
 }
 
 }  // namespace
