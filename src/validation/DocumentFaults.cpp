@@ -1,6 +1,7 @@
 #include "validation/DocumentFaults.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,11 +119,6 @@ std::string Formed(const Value* value) {
     return std::to_string(value->GetDouble());
 }
 
-/// True when `path` is `inner` or encloses it.
-bool Encloses(const std::string& path, const std::string& inner) {
-    return inner.compare(0, path.size(), path) == 0 && (inner.size() == path.size() || inner[path.size()] == '/');
-}
-
 /// The path of the value holding the one at `path`; empty for the document.
 std::string Parent(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -185,17 +181,9 @@ public:
 
     /// True when the error at `instanceRef` only follows from values left
     /// out before: an error of an object that lost a member (it is now
-    /// missing, say), or of an array that lost items, or what holds them.
+    /// missing, say), or of an array that lost items (too few of them).
     bool FollowsFromLeftOut(const std::string& instanceRef) const {
-        return std::any_of(objects_.begin(), objects_.end(),
-                           [&](const std::string& object) { return object == instanceRef; }) ||
-               Holds(instanceRef);
-    }
-    /// True when the value at `instanceRef` holds an array that lost items:
-    /// leaving out more cannot show anything new there.
-    bool Holds(const std::string& instanceRef) const {
-        return std::any_of(arrays_.begin(), arrays_.end(),
-                           [&](const std::string& array) { return Encloses(instanceRef, array); });
+        return objects_.count(instanceRef) != 0 || arrays_.count(instanceRef) != 0;
     }
     /// Leaves out the member at `instanceRef`; false when it is no member of an object.
     bool MemberLeaveOut(const std::string& instanceRef) {
@@ -206,7 +194,7 @@ public:
         if (!named_.IsNull()) {
             MemberErase(named_, object, instanceRef);
         }
-        objects_.push_back(object);
+        objects_.insert(object);
         return true;
     }
     /// Leaves out the smallest array item on the path `instanceRef`; false
@@ -221,17 +209,40 @@ public:
             if (!named_.IsNull()) {
                 ItemErase(named_, array, std::stoul(token));
             }
-            arrays_.push_back(array);
+            PathsShift(objects_, array, std::stoul(token));
+            PathsShift(arrays_, array, std::stoul(token));
+            arrays_.insert(array);
             return true;
         }
         return false;
     }
 
 private:
+    /// The paths after item `index` of `array` has gone: those inside it go
+    /// too, those inside a later item move up by one.
+    static void PathsShift(std::set<std::string>& paths, const std::string& array, unsigned long index) {
+        const std::string prefix = array + "/";
+        std::vector<std::string> moved;
+        for (auto path = paths.lower_bound(prefix);
+             path != paths.end() && path->compare(0, prefix.size(), prefix) == 0;) {
+            const std::size_t end = std::min(path->find('/', prefix.size()), path->size());
+            const std::string token = path->substr(prefix.size(), end - prefix.size());
+            if (!IsIndex(token) || std::stoul(token) < index) {
+                ++path;
+                continue;
+            }
+            if (std::stoul(token) > index) {
+                moved.push_back(prefix + std::to_string(std::stoul(token) - 1) + path->substr(end));
+            }
+            path = paths.erase(path);
+        }
+        paths.insert(moved.begin(), moved.end());
+    }
+
     rapidjson::Document rest_;
     rapidjson::Document named_;         // null when messages name places from rest_
-    std::vector<std::string> objects_;  // objects that lost a member
-    std::vector<std::string> arrays_;   // arrays that lost items
+    std::set<std::string> objects_;  // objects that lost a member
+    std::set<std::string> arrays_;   // arrays that lost items
 };
 
 /// The first string "device_alias" at any depth inside `value`, or null.
@@ -279,14 +290,14 @@ struct Located {
     std::string instanceRef;
 };
 
-Located Locate(const SchemaValidator& validator, const Value& schema, const Value& document,
+Located Locate(const Value& errorReport, int code, const Value& schema, const Value& document,
                const WorkbookRows* rows) {
     Located located;
     ErrorRecord& place = located.place;
     rapidjson::Document selected;
-    const Value* report = Reported(validator.ErrorReport(), schema, selected);
+    const Value* report = Reported(errorReport, schema, selected);
     if (report == nullptr) {
-        place.check = ValidateErrorKeyword(validator.ErrorCode());
+        place.check = ValidateErrorKeyword(code);
         return located;
     }
     const auto first = report->MemberBegin();
@@ -339,7 +350,7 @@ Located Locate(const SchemaValidator& validator, const Value& schema, const Valu
 
 ErrorRecord DocumentFaults::Place(const SchemaValidator& validator, const Value& schema, const Value& document,
                                   const WorkbookRows* rows) {
-    return Locate(validator, schema, document, rows).place;
+    return Locate(validator.ErrorReport(), validator.ErrorCode(), schema, document, rows).place;
 }
 
 bool DocumentFaults::ValidateWhole(const rapidjson::Document& document, const rapidjson::Document& schema,
@@ -352,24 +363,54 @@ bool DocumentFaults::ValidateWhole(const rapidjson::Document& document, const ra
     }
     // Only a document with errors is copied, so a clean one costs one validation.
     Remainder rest(document, named);
+    // Each pass goes through the rest once and takes the first error of every
+    // failing item, then what was at fault is left out, the last first so that
+    // the places of the earlier ones stay; the next pass finds the further
+    // errors of those items. The passes are as many as the most errors of one item.
     for (;;) {
-        Located located = Locate(validator, schema, rest.Told(), rows);
-        const bool followsFromLeftOut = rest.FollowsFromLeftOut(located.instanceRef);
-        if (followsFromLeftOut && rest.Holds(located.instanceRef)) {
-            break;
+        rapidjson::Document reports(rapidjson::kArrayType);
+        std::vector<int> codes;
+        const bool restValid = validator.ValidateItems(rest.Get(), [&](int code, const Value& report) {
+            reports.PushBack(Value(report, reports.GetAllocator()), reports.GetAllocator());
+            codes.push_back(code);
+        });
+        if (!restValid) {
+            // The error that ended the pass lies outside every failing item.
+            reports.PushBack(Value(validator.ErrorReport(), reports.GetAllocator()), reports.GetAllocator());
+            codes.push_back(validator.ErrorCode());
         }
-        if (!followsFromLeftOut) {
-            Validator::ErrorHandle(validator, schema, rest.Told(), rows);
-            const std::string keyword = located.place.check;
-            found(std::move(located.place));
-            if (JudgesOneValue(keyword) && rest.MemberLeaveOut(located.instanceRef)) {
-                if (validator.Validate(rest.Get())) {
-                    break;
+        struct LeaveOut {
+            std::string instanceRef;
+            bool valueAlone;  // the value at fault goes, else its item
+            bool ending;      // the error that ended the pass
+        };
+        std::vector<LeaveOut> leaveOuts;
+        for (rapidjson::SizeType i = 0; i < reports.Size(); ++i) {
+            const bool ending = !restValid && i + 1 == reports.Size();
+            Located located = Locate(reports[i], codes[i], schema, rest.Told(), rows);
+            if (rest.FollowsFromLeftOut(located.instanceRef)) {
+                // Not told; an item that lost a member goes, so that its other errors still show.
+                if (!ending) {
+                    leaveOuts.push_back(LeaveOut{located.instanceRef, false, false});
                 }
                 continue;
             }
+            Validator::SchemaErrorOutput(reports[i], schema, rest.Told(), codes[i], rows);
+            const bool valueAlone = JudgesOneValue(located.place.check);
+            found(std::move(located.place));
+            leaveOuts.push_back(LeaveOut{located.instanceRef, valueAlone, ending});
         }
-        if (!rest.ItemLeaveOut(located.instanceRef) || validator.Validate(rest.Get())) {
+        bool changed = false;
+        for (auto item = leaveOuts.rbegin(); item != leaveOuts.rend(); ++item) {
+            const bool gone =
+                (item->valueAlone && rest.MemberLeaveOut(item->instanceRef)) || rest.ItemLeaveOut(item->instanceRef);
+            // An error told that cannot be left out would be found again.
+            if (!gone && item->ending) {
+                return false;
+            }
+            changed = changed || gone;
+        }
+        if (!changed) {
             break;
         }
     }

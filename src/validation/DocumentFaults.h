@@ -26,9 +26,15 @@ public:
                              const rapidjson::Value& document, const WorkbookRows* rows);
     /// Validates `document` against `schema` and prints the messages of each
     /// error as DocumentValidateBySchema does, then hands its place to
-    /// `found`. After an error the smallest array item holding it is left
-    /// out and the rest is validated again, until what remains is valid or
-    /// the error holds the document's top level. True when there was no error.
+    /// `found`. After a failure the rest is validated in passes: each takes
+    /// the first error of every failing array item in document order, then
+    /// leaves out what was at fault (the value alone when a keyword judged it
+    /// alone, else the smallest item holding it), so that the next pass finds
+    /// the further errors; errors that only follow from what was left out (a
+    /// member now missing, too few items) are not told. A pass ends at an
+    /// error outside every item, which is the last told when it cannot be
+    /// left out. True when there was no error. Costs one validation when the
+    /// document is valid, and as many as the most errors of one item else.
     /// With `named`, messages and places are taken from `named()` (see
     /// Validator::DocumentValidateBySchema), made only when there is an error.
     static bool ValidateWhole(const rapidjson::Document& document, const rapidjson::Document& schema,

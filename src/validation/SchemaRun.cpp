@@ -165,12 +165,14 @@ SchemaRun::SchemaRun(const CompiledSchemaData& data, const SchemaRowCells* cells
 
 SchemaRun::~SchemaRun() = default;
 
-int SchemaRun::Run(const Value& document, rapidjson::Document& report) {
+int SchemaRun::Run(const Value& document, rapidjson::Document& report, const ItemErrorSink* itemSink) {
     path_.clear();
     values_.clear();
     seen_.clear();
     depth_ = 0;
     allocator_ = &report.GetAllocator();
+    item_sink_ = itemSink;
+    root_report_ = &report;
     return Check(data_.Root(), document, &report);
 }
 
@@ -346,6 +348,14 @@ int SchemaRun::CheckArray(const SchemaNode& node, const Value& value, Value* rep
     std::unordered_multimap<std::size_t, rapidjson::SizeType> hashes;
     for (rapidjson::SizeType i = 0; code == 0 && i < value.Size(); ++i) {
         code = CheckElement(node, value, i, report);
+        // Only the run's own report takes item errors: inside a branch of a
+        // combination the item's outcome decides the branch.
+        if (code != 0 && item_sink_ != nullptr && report == root_report_ && report->MemberCount() != 0) {
+            (*item_sink_)(code, *report);
+            report->RemoveAllMembers();
+            code = 0;
+            continue;
+        }
         if (code == 0 && node.uniqueItems) {
             code = CheckUnique(node, value, i, hashes, report);
         }

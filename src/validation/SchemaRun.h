@@ -34,8 +34,11 @@ public:
 
     /// Validates `document`; returns 0 when valid, else the error code and
     /// the error report in `report` (an object). Throws std::runtime_error
-    /// on a "$ref" loop or nesting deeper than the depth limit.
-    int Run(const rapidjson::Value& document, rapidjson::Document& report);
+    /// on a "$ref" loop or nesting deeper than the depth limit. With
+    /// `itemSink`, an array item that fails while `report` is being written
+    /// goes to the sink and the array goes on (see SchemaValidator::ValidateItems).
+    int Run(const rapidjson::Value& document, rapidjson::Document& report,
+            const ItemErrorSink* itemSink = nullptr);
 
 private:
     /// One step of the path from the document root: a member name or, when
@@ -96,6 +99,8 @@ private:
     std::vector<PathStep> path_;
     std::vector<const Value*> values_;   // the root, then the value at the end of each step of path_
     const SchemaRowCells* cells_ = nullptr;
+    const ItemErrorSink* item_sink_ = nullptr;
+    const Value* root_report_ = nullptr;   // the report that item errors are taken from
     std::vector<unsigned char> seen_;   // which known properties the objects being checked have
     rapidjson::Document::AllocatorType* allocator_ = nullptr;
     int depth_ = 0;

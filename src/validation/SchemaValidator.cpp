@@ -62,12 +62,16 @@ SchemaValidator::SchemaValidator(const CompiledSchema& schema, const SchemaRowCe
 SchemaValidator::~SchemaValidator() = default;
 
 bool SchemaValidator::Validate(const rapidjson::Value& document) {
+    return ValidateItems(document, nullptr);
+}
+
+bool SchemaValidator::ValidateItems(const rapidjson::Value& document, const ItemErrorSink& sink) {
     // A fresh document releases the pool of the previous report.
     rapidjson::Document fresh;
     report_.Swap(fresh);
     report_.SetObject();
     code_ = 0;
-    code_ = run_->Run(document, report_);
+    code_ = run_->Run(document, report_, sink ? &sink : nullptr);
     return code_ == 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,10 @@ private:
     std::unique_ptr<CompiledSchemaData> data_;
 };
 
+/// Takes the error of one array item that a validation went on past: its
+/// kind and its error report (shaped as ErrorReport()).
+using ItemErrorSink = std::function<void(int code, const rapidjson::Value& report)>;
+
 /// Validates documents against one compiled schema, stopping at the first
 /// failing keyword and keeping its error report.
 class SchemaValidator {
@@ -95,6 +100,12 @@ public:
     /// describe the first failure. Throws std::runtime_error when a "$ref"
     /// chain loops or the document nests deeper than 1000 levels.
     bool Validate(const rapidjson::Value& document);
+    /// As Validate, but an array item that fails does not end the validation:
+    /// its first error goes to `sink`, in document order, and the array goes
+    /// on with its next item and its own checks. Only an error outside every
+    /// failing item ends it; ErrorReport() and ErrorCode() then describe that
+    /// one. True when nothing failed outside the items given to `sink`.
+    bool ValidateItems(const rapidjson::Value& document, const ItemErrorSink& sink);
     /// The error report of the last failed validation: an object keyed by the
     /// keyword text, one member (nested reports for oneOf/anyOf/allOf and
     /// dependencies). An empty object after a successful validation.

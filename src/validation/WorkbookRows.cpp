@@ -49,33 +49,41 @@ WorkbookPlace WorkbookRows::SignalPlace(const std::string& device, const std::st
 WorkbookPlace WorkbookRows::Find(const std::string& sheet, const std::string& device,
                                  const std::string* signal) const {
     WorkbookPlace place{sheet, 0, nullptr};
-    const RowTable* rows = SheetGet(sheet);
-    if (rows == nullptr) {
+    const Sheet* read = SheetGet(sheet);
+    if (read == nullptr) {
         return place;
     }
-    for (const auto& [number, row] : *rows) {
-        const std::string* rowDevice = CellFind(row, kDeviceAliasColumn);
-        const std::string* rowSignal = CellFind(row, kSignalAliasColumn);
-        if (rowDevice != nullptr && *rowDevice == device &&
-            (signal == nullptr || (rowSignal != nullptr && *rowSignal == *signal))) {
-            place.row = number;
-            place.cells = &row;
-            return place;
-        }
+    const auto first = read->first_rows.find(std::make_pair(device, signal == nullptr ? std::string() : *signal));
+    if (first != read->first_rows.end()) {
+        place.row = first->second;
+        place.cells = &read->rows.at(first->second);
     }
     return place;
 }
 
-const RowTable* WorkbookRows::SheetGet(const std::string& sheet) const {
+const WorkbookRows::Sheet* WorkbookRows::SheetGet(const std::string& sheet) const {
     auto found = sheets_.find(sheet);
     if (found == sheets_.end()) {
-        std::unique_ptr<RowTable> rows;
+        std::unique_ptr<Sheet> read;
         try {
-            rows = std::make_unique<RowTable>(reader_.SheetRead(sheet));
+            read = std::make_unique<Sheet>(Sheet{reader_.SheetRead(sheet), {}});
         } catch (const std::runtime_error&) {
             // A message without its row is still the message: the run fails anyway.
         }
-        found = sheets_.emplace(sheet, std::move(rows)).first;
+        if (read != nullptr) {
+            // Rows in sheet order, so that the first row of a key stays.
+            for (const auto& [number, row] : read->rows) {
+                const std::string* device = CellFind(row, kDeviceAliasColumn);
+                if (device == nullptr) {
+                    continue;
+                }
+                read->first_rows.emplace(std::make_pair(*device, std::string()), number);
+                if (const std::string* signal = CellFind(row, kSignalAliasColumn)) {
+                    read->first_rows.emplace(std::make_pair(*device, *signal), number);
+                }
+            }
+        }
+        found = sheets_.emplace(sheet, std::move(read)).first;
     }
     return found->second.get();
 }

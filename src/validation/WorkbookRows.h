@@ -41,11 +41,19 @@ public:
     WorkbookPlace SignalPlace(const std::string& device, const std::string& signal) const;
 
 private:
+    /// A sheet read for messages, with the first row of every device alias
+    /// and of every (device, signal) pair, so that a run with many errors
+    /// finds each row at once.
+    struct Sheet {
+        RowTable rows;
+        std::map<std::pair<std::string, std::string>, std::int32_t> first_rows;  // signal "" for a device
+    };
+
     WorkbookPlace Find(const std::string& sheet, const std::string& device, const std::string* signal) const;
-    const RowTable* SheetGet(const std::string& sheet) const;
+    const Sheet* SheetGet(const std::string& sheet) const;
 
     ExcelReader& reader_;
     std::vector<std::string> columns_;
     std::map<std::pair<std::string, std::string>, RowMap, std::less<>> kept_;
-    mutable std::map<std::string, std::unique_ptr<RowTable>> sheets_;   // read for messages; null: unreadable
+    mutable std::map<std::string, std::unique_ptr<Sheet>> sheets_;   // read for messages; null: unreadable
 };

@@ -1,6 +1,7 @@
-// Validating a document whole: every error it holds is told once, in
-// document order, each with its place (row, column, value, device, check);
-// errors that only follow from a value left out are not told.
+// Validating a document whole: every error it holds is told once, pass by
+// pass (the first error of every item in document order, then the next ones),
+// each with its place (row, column, value, device, check); errors that only
+// follow from a value left out are not told.
 
 #include <string>
 #include <tuple>
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, ValidateWhole, testing::Values(
     WholeCase{"EveryValueOfEveryDevice", kDevices,
               R"({"devices": [{"device_alias": "a", "row": 2, "port": 70000, "mode": "x"},
                               {"device_alias": "b", "row": 3, "port": 1, "mode": "y"}]})",
-              {{2, "port", "70000", "a", "maximum"}, {2, "mode", "x", "a", "enum"}, {3, "mode", "y", "b", "enum"}}},
+              {{2, "port", "70000", "a", "maximum"}, {3, "mode", "y", "b", "enum"}, {2, "mode", "x", "a", "enum"}}},
     WholeCase{"MissingMembersOfSignalsAndAWrongValue", kDevices,
               R"({"devices": [{"device_alias": "a", "port": 1, "signals": [
                      {"signal_alias": "s1"}, {"signal_alias": "s2", "ioa": 0}, {"signal_alias": "s3", "ioa": 3}]}]})",
