@@ -145,6 +145,19 @@ TEST(ErrorList, CleanPlantConvertsAsWithoutTheOptionsAndListsNothing) {
     ErrorList(checked.Path() + "/e.json");
 }
 
+TEST(ErrorList, AListThatCannotBeWrittenFailsTheRun) {
+    const pack::PlantFolder plant(pack::ExampleSheets());
+    for (const bool keepGoing : {false, true}) {
+        std::vector<std::string> options = {"--errors", "missing/e.json"};
+        if (keepGoing) {
+            options.push_back("-k");
+        }
+        const support::ProgramResult run = plant.Convert(options);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_EQ(pack::Lines(run.out).back(), "Failed to write file - missing/e.json.");
+    }
+}
+
 TEST(ErrorList, AFailureOfTheRunItselfIsListedWithoutAPlace) {
     const pack::PlantFolder plant(pack::ExampleSheets());
     const support::ProgramResult run = plant.Convert({"-k", "--errors", "e.json", "-s", "missing"});
