@@ -31,9 +31,10 @@ public:
 /// parses the part from its start, passing over the pauses the scanner
 /// already gave, so the caller sees one parse. A streaming member goes to
 /// expat as it is inflated, in chunks. The handler may pause the parse after
-/// any event and let its caller pick up what it collected. Damage (malformed XML, corrupt data,
-/// elements nested too deep, a token that never ends) and exceptions thrown by
-/// the handler end the parse with DamagedWorkbookError or that exception.
+/// any event and let its caller pick up what it collected. Damage (malformed
+/// XML, corrupt data, elements nested too deep, a token that never ends) and
+/// exceptions thrown by the handler end the parse with DamagedWorkbookError
+/// or that exception.
 class XmlStream {
 public:
     /// Deepest element nesting accepted.
