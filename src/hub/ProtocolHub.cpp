@@ -194,10 +194,12 @@ void ProtocolHub::AssignDevices() {
     std::cout << "Found " << rows.size() << " devices." << std::endl;
     const std::string schemaFile = schemas_path_ + "Device_schema.json";
     device_schema_ = InnerPrintedOuterThrown([&] { return Protocol::JSONRead(schemaFile); }, SchemaFailure(schemaFile));
-    for (auto& [rowNumber, row] : rows) {
+    for (auto& entry : rows) {
+        // Named, not bound: lambdas may not capture structured bindings in C++17.
+        const int number = entry.first;
+        RowMap& row = entry.second;
         const std::string* alias = CellFind(row, "device_alias");
         const bool aliasKnown = alias != nullptr && device_signal_aliases_.count(*alias) != 0;
-        const int number = rowNumber;
         if (!errors_.Attempt([&] { return RowPlace("Devices", number, row); },
                              [&] { DeviceAssign(row, number); })) {
             DeviceRefuse(row, aliasKnown);
@@ -357,8 +359,9 @@ void ProtocolHub::SignalsCheck(RowTable& rows) {
         }
     };
     auto pass = [&](auto check) {
-        for (const auto& [number, row] : rows) {
-            const std::int32_t rowNumber = number;
+        for (const auto& entry : rows) {
+            const std::int32_t rowNumber = entry.first;
+            const RowMap& row = entry.second;
             if (refused.count(rowNumber) == 0 &&
                 !errors_.Attempt([&] { return SignalPlace(rowNumber, row); }, [&] { check(rowNumber, row); })) {
                 refused.insert(rowNumber);
