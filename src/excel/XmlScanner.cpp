@@ -120,16 +120,10 @@ bool XmlScanner::Prolog() {
             return false;
         }
         next = index + 1;
-        Blanks();
-        if (position_ == end_ || *position_ != '=') {
+        char quote;
+        if (!ValueOpen(quote)) {
             return false;
         }
-        ++position_;
-        Blanks();
-        if (position_ == end_ || (*position_ != '"' && *position_ != '\'')) {
-            return false;
-        }
-        const char quote = *position_++;
         const char* valueStart = position_;
         while (position_ != end_ && *position_ != quote && IsNameChar(*position_)) {
             ++position_;
@@ -185,13 +179,8 @@ bool XmlScanner::StartTag() {
         if (!blank || !Name(attribute)) {
             return false;
         }
-        Blanks();
-        if (position_ == end_ || *position_ != '=') {
-            return false;
-        }
-        ++position_;
-        Blanks();
-        if (position_ == end_ || (*position_ != '"' && *position_ != '\'')) {
+        char quote;
+        if (!ValueOpen(quote)) {
             return false;
         }
         for (std::size_t i = 0; i < attribute_starts_.size(); i += 2) {
@@ -203,7 +192,7 @@ bool XmlScanner::StartTag() {
         attribute_text_.append(attribute);
         attribute_text_.push_back('\0');
         attribute_starts_.push_back(attribute_text_.size());
-        if (!AttributeValue(*position_++)) {
+        if (!AttributeValue(quote)) {
             return false;
         }
         attribute_text_.push_back('\0');
@@ -346,6 +335,22 @@ bool XmlScanner::Entity(std::string_view& decoded) {
         }
     }
     return false;
+}
+
+// The "=" of an attribute, blanks around it allowed, and the quotation mark
+// that opens its value, which is given in `quote`.
+bool XmlScanner::ValueOpen(char& quote) {
+    Blanks();
+    if (position_ == end_ || *position_ != '=') {
+        return false;
+    }
+    ++position_;
+    Blanks();
+    if (position_ == end_ || (*position_ != '"' && *position_ != '\'')) {
+        return false;
+    }
+    quote = *position_++;
+    return true;
 }
 
 bool XmlScanner::Blanks() {

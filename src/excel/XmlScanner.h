@@ -38,6 +38,7 @@ private:
     bool EndTag();
     bool Text();
     bool Name(std::string_view& name);
+    bool ValueOpen(char& quote);
     bool AttributeValue(char quote);
     bool Entity(std::string_view& decoded);
     bool Blanks();
