@@ -206,7 +206,14 @@ void Complex::PDUGenerate(std::string& text) {
                 throw std::invalid_argument("Invalid character in: ");
             }
         }
-        const int value = std::stoi(element);
+        int value = 0;
+        try {
+            value = std::stoi(element);
+        } catch (const std::out_of_range&) {
+            // Digits beyond 32 bits are beyond 65535 too: told as such, with
+            // the request and its row, rather than as the conversion's own text.
+            value = 65536;
+        }
         if (value > 65535) {
             throw std::invalid_argument("Value is greater than 65535 in: ");
         }

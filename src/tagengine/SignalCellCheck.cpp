@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -104,6 +105,19 @@ void BitCheck(std::int32_t rowNumber, const RowMap& row) {
     }
 }
 
+// The tag engine writes a cell of digits as a 32-bit number.
+void WholeNumberCheck(std::int32_t rowNumber, const RowMap& row) {
+    for (const std::string& column : TagEngine::NumberColumnsGet()) {
+        const std::string* text = CellFind(row, column);
+        int number = 0;
+        if (text != nullptr && IsDigits(*text) &&
+            std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc()) {
+            throw Fault("Number", rowNumber, row, column, *text,
+                        "A whole number of at most 2147483647 is expected.");
+        }
+    }
+}
+
 // True when the quotation marks pair up and, outside the quoted topics, every
 // closing parenthesis follows its opening one.
 bool ParenthesesBalanced(const std::string& formula) {
@@ -175,5 +189,6 @@ void SignalCellCheck::RowCheck(std::int32_t rowNumber, const RowMap& row, const 
     BitCheck(rowNumber, row);
     NumberCheck(rowNumber, row, kMultiply);
     NumberCheck(rowNumber, row, kAdd);
+    WholeNumberCheck(rowNumber, row);
     FormulaCheck(rowNumber, row, signals);
 }

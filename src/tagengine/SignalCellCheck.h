@@ -8,7 +8,8 @@
 
 /// Checks the Signals cells that the tag engine writes into expressions, before
 /// any row is built from them: "multiply" and "add" are wholly decimal numbers
-/// within single precision, "bit_select" is digits, and a "math_expression" has
+/// within single precision, "bit_select" is digits, a cell of digits that the
+/// tag engine writes as a number fits 32 bits, and a "math_expression" has
 /// balanced parentheses and quotation marks and quotes only topics of signals
 /// of the workbook. Static operations only.
 class SignalCellCheck {

@@ -13,6 +13,10 @@ const std::string kListDelimiters = " \n\t;,";
 // The gateway's link format holds at most this many source topics.
 const std::size_t kMaxSourcePairs = 255;
 // Options of a tag; the first kShortOptionCount form the short list.
+const std::vector<std::string> kOptionNames{"signal_name",        "min_value",
+                                            "max_value",          "threshold_units",
+                                            "integral_threshold_interval", "absolute_threshold",
+                                            "integral_threshold"};
 const std::size_t kShortOptionCount = 5;
 
 // Column names looked up for every row, made once: a lookup by a literal
@@ -59,10 +63,17 @@ std::string PairsMessage(const std::string& deviceAlias, const std::string& sign
 
 }  // namespace
 
-TagEngine::TagEngine()
-    : option_names_{"signal_name",         "min_value",         "max_value",          "threshold_units",
-                    "integral_threshold_interval", "absolute_threshold", "integral_threshold"} {
+TagEngine::TagEngine() : option_names_(kOptionNames) {
     DeviceCreate();
+}
+
+const std::vector<std::string>& TagEngine::NumberColumnsGet() {
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> names = kOptionNames;
+        names.insert(names.end(), {kEnable, kSuppressionTime, kOperation});
+        return names;
+    }();
+    return columns;
 }
 
 void TagEngine::DeviceCreate() {
@@ -305,7 +316,7 @@ void TagEngine::LinkAddStandard(const std::vector<std::string>& sourceDevices,
     }
     rapidjson::Value link(rapidjson::kObjectType);
     if (!operation.empty()) {
-        PlaceValue(link, "operation", operation, allocator);
+        PlaceValue(link, kOperation, operation, allocator);
     }
     if (protocol == "virtual") {
         link.AddMember("virtual", true, allocator);

@@ -45,6 +45,9 @@ public:
     /// device absent from the protocol map.
     bool CheckIsCommand(const std::string& deviceAlias, const RowMap& row) const;
 
+    /// The Signals columns whose cells PlaceValue writes into the document,
+    /// a cell of digits becoming a number.
+    static const std::vector<std::string>& NumberColumnsGet();
     /// "tag/" + deviceAlias + "/" + signalAlias + "/" + suffix.
     static std::string TopicBaseForm(const std::string& deviceAlias, const std::string& signalAlias,
                                      const std::string& suffix);

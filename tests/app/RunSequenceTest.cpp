@@ -189,8 +189,8 @@ TEST_F(RunSequenceTest, AFailedSignalStepFollowsTheLinesOfOpeningAndDevices) {
     EXPECT_EQ(lines[6], "Not found error. In row - 2. Device for device_alias - zz not found.");
 }
 
-// Conversions of cell texts fail with std::out_of_range rather than
-// std::runtime_error; they end the run the same way.
+// A cell of digits beyond what the tag engine converts ends the run with the
+// report and status 1, naming its cell rather than the conversion.
 TEST_F(RunSequenceTest, FailuresOfNumberConversionsEndWithTheReportAndStatusOne) {
     SchemasWrite("schemas");
     const struct {
@@ -198,7 +198,9 @@ TEST_F(RunSequenceTest, FailuresOfNumberConversionsEndWithTheReportAndStatusOne)
         std::string cell;
         std::string text;
     } cases[] = {
-        {"enable", "99999999999", "stoi"},  // the tag engine's conversion, beyond 32 bits
+        {"enable", "99999999999",
+         "Number error. Signals sheet. In row - 2. In device: plc1. In signal: s1. In column: enable. Provided value: "
+         "99999999999. A whole number of at most 2147483647 is expected."},
     };
     for (const auto& c : cases) {
         WorkbookWrite({{"device_alias", "signal_alias", c.column}, {"plc1", "s1", c.cell}});

@@ -150,11 +150,11 @@ TEST_F(ComplexJobsTest, ABadRequestIsToldWithTheRowsTextsAndLeftUnconverted) {
     }
 }
 
-TEST_F(ComplexJobsTest, ANumberBeyondThirtyTwoBitsPassesTheConversionFailureOn) {
+TEST_F(ComplexJobsTest, ANumberBeyondThirtyTwoBitsIsTooLargeForARequest) {
     RowMap job{{"device_alias", "D1"}, {"signal_alias", "S1"}, {"job_todo", "1;99999999999"}};
-    EXPECT_THROW(complex_->SignalAdd(job), std::out_of_range);
+    EXPECT_EQ(Failure(job), "Value is greater than 65535 in: 1;99999999999 for job_todo in job for S1");
     RowMap tag{{"device_alias", "D1"}, {"signal_alias", "S1"}, {"job_todo", "1"}, {"tag_job_todo", "1;99999999999"}};
-    EXPECT_THROW(complex_->SignalAdd(tag), std::out_of_range);
+    EXPECT_EQ(Failure(tag), "Invalid character in: 1;99999999999 for tag_job_todo in signal S1");
 }
 
 TEST_F(ComplexJobsTest, RowsOfUnknownDevicesOrWithoutDeviceAliasAreIgnored) {

@@ -62,17 +62,17 @@ const Case kCases[] = {
     {"3;+1", "3;+1", "invalid_argument", "Invalid character in: "},
     {"3;0x10", "3;0x10", "invalid_argument", "Invalid character in: "},
     {"3;1a", "3;1a", "invalid_argument", "Invalid character in: "},
-    // Limits: 255 for the first number, 65535 for the others, 32 bits for the conversion.
+    // Limits: 255 for the first number, 65535 for the others, digits beyond 32 bits included.
     {"256;1", "256;1", "invalid_argument", "Value is greater than 255 in: "},
     {"1;65536", "1;65536", "invalid_argument", "Value is greater than 65535 in: "},
     {"1;2147483647", "1;2147483647", "invalid_argument", "Value is greater than 65535 in: "},
-    {"1;2147483648", "1;2147483648", "out_of_range", "stoi"},
+    {"1;2147483648", "1;2147483648", "invalid_argument", "Value is greater than 65535 in: "},
     // The 65535 check comes before the 255 check of the first number.
     {"70000;1", "70000;1", "invalid_argument", "Value is greater than 65535 in: "},
     // Elements go left to right: the first faulty one decides, later ones are never looked at.
     {"256;x", "256;x", "invalid_argument", "Value is greater than 255 in: "},
     {"3;1a;99999999999", "3;1a;99999999999", "invalid_argument", "Invalid character in: "},
-    {"1;99999999999;x", "1;99999999999;x", "out_of_range", "stoi"},
+    {"1;99999999999;x", "1;99999999999;x", "invalid_argument", "Value is greater than 65535 in: "},
     {"1;70000;", "1;70000;", "invalid_argument", "Value is greater than 65535 in: "},
     {"1;2;", "1;2;", "invalid_argument", "stoi"},
 };

@@ -115,7 +115,7 @@ TEST_F(BadInputTest, DamagedCells) {
          [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(2, "3;0;1x")); }, 1, "Invalid character in: 3;0;1x for job_todo in job for lt_101\n" + modbusSchema},
         {"a request number beyond 32 bits",
          [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(2, "3;0;99999999999")); }, 1,
-         Failure("stoi")},
+         "Value is greater than 65535 in: 3;0;99999999999 for job_todo in job for lt_101\n" + modbusSchema},
         {"a factor that is no number",
          [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(5, "x0.5")); }, 1, Failure("Number error. Signals sheet. In row - 2. In device: plc_1. In signal: lt_101. In column: multiply. Provided value: x0.5. " + kDecimalWanted)},
         {"a factor beyond single precision",

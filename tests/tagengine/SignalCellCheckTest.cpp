@@ -12,6 +12,7 @@ const AliasMap kSignals{{"d", {"s", "t"}}, {"e", {"u"}}};
 const std::string kDecimal =
     "A decimal number within single precision is expected, written with a point: 0.01, -20, 1.5e3.";
 const std::string kBit = "A bit number in digits is expected: 0, 7, 15.";
+const std::string kWhole = "A whole number of at most 2147483647 is expected.";
 const std::string kQuotes = "Its quotation marks do not pair up: every topic is quoted on both sides.";
 const std::string kParentheses = "Its parentheses do not pair up.";
 
@@ -63,6 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{"bit_select", "0", ""}, CellCase{"bit_select", "15", ""},
                     CellCase{"bit_select", "1.5", kBit}, CellCase{"bit_select", "-1", kBit},
                     CellCase{"bit_select", "x", kBit}));
+
+// Cells of digits that the tag engine writes as numbers fit 32 bits; other
+// texts are written as text and left to the schema.
+INSTANTIATE_TEST_SUITE_P(
+    WholeNumbers, SignalCells,
+    testing::Values(CellCase{"enable", "2147483647", ""}, CellCase{"enable", "2147483648", kWhole},
+                    CellCase{"suppression_time_ms", "99999999999", kWhole},
+                    CellCase{"min_value", "99999999999999999999", kWhole}, CellCase{"operation", "4294967296", kWhole},
+                    CellCase{"signal_name", "00000000000000000042", ""}, CellCase{"max_value", "-99999999999", ""},
+                    CellCase{"enable", "soon", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Formulas, SignalCells,
