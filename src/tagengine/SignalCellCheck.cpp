@@ -110,7 +110,7 @@ void WholeNumberCheck(std::int32_t rowNumber, const RowMap& row) {
     for (const std::string& column : TagEngine::NumberColumnsGet()) {
         const std::string* text = CellFind(row, column);
         int number = 0;
-        if (text != nullptr && IsDigits(*text) &&
+        if (text != nullptr && TagEngine::IsNumberText(*text) &&
             std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc()) {
             throw Fault("Number", rowNumber, row, column, *text,
                         "A whole number of at most 2147483647 is expected.");

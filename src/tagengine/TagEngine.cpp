@@ -63,7 +63,7 @@ std::string PairsMessage(const std::string& deviceAlias, const std::string& sign
 
 }  // namespace
 
-TagEngine::TagEngine() : option_names_(kOptionNames) {
+TagEngine::TagEngine() {
     DeviceCreate();
 }
 
@@ -171,8 +171,12 @@ std::string TagEngine::TopicBaseForm(const std::string& deviceAlias, const std::
     return "tag/" + deviceAlias + "/" + signalAlias + "/" + suffix;
 }
 
+bool TagEngine::IsNumberText(const std::string& text) {
+    return AllDigits(text);
+}
+
 void TagEngine::ValueSetByType(rapidjson::Value& value, const std::string& text, Allocator& allocator) {
-    if (AllDigits(text)) {
+    if (IsNumberText(text)) {
         value.SetInt(std::stoi(text));
     } else {
         value.SetString(text, allocator);
@@ -253,10 +257,10 @@ void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const c
 void TagEngine::OptionalsAdd(rapidjson::Value& tag, const std::string& deviceAlias, const RowMap& row,
                              bool shortList, Allocator& allocator) {
     const bool useShort = shortList || CheckIsCommand(deviceAlias, row);
-    const std::size_t count = useShort ? kShortOptionCount : option_names_.size();
+    const std::size_t count = useShort ? kShortOptionCount : kOptionNames.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (const std::string* cell = CellFind(row, option_names_[i])) {
-            PlaceValue(tag, option_names_[i], *cell, allocator);
+        if (const std::string* cell = CellFind(row, kOptionNames[i])) {
+            PlaceValue(tag, kOptionNames[i], *cell, allocator);
         }
     }
     const std::string* enable = CellFind(row, kEnable);

@@ -51,6 +51,9 @@ public:
     /// "tag/" + deviceAlias + "/" + signalAlias + "/" + suffix.
     static std::string TopicBaseForm(const std::string& deviceAlias, const std::string& signalAlias,
                                      const std::string& suffix);
+    /// Whether ValueSetByType makes a number of `text`: all digits, the empty
+    /// text included.
+    static bool IsNumberText(const std::string& text);
     /// Sets `value` to the integer of an all-digit text (the empty text
     /// included), else to a string copy of it. Throws std::invalid_argument
     /// ("stoi") for the empty text, std::out_of_range ("stoi") beyond 32 bits.
@@ -75,7 +78,6 @@ private:
                          const std::string& sourceSuffix, const std::string& direction,
                          const std::string& operation, const std::string& protocol);
 
-    std::vector<std::string> option_names_;
     // The Signals row of every link and every tag, by position in its array.
     std::vector<std::int32_t> link_rows_;
     std::vector<std::int32_t> tag_rows_;
