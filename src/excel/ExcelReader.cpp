@@ -139,25 +139,28 @@ std::string ExcelReader::GetFilePath() const {
     return file_path_;
 }
 
-// The first header of a column stays.
 std::vector<std::optional<std::string>> ExcelReader::HeadersRead(XlsxSheet& sheet) {
     std::vector<std::optional<std::string>> headers;
     bool value = false;
     std::string_view text;
     while (sheet.NextCell(text)) {
-        std::size_t column = static_cast<std::size_t>(sheet.LastColumnIndex());
-        if (column >= headers.size()) {
-            headers.resize(column + 1);
-        }
-        if (!headers[column]) {
-            headers[column] = HeaderNormalise(text);
-        }
+        HeaderPlace(headers, static_cast<std::size_t>(sheet.LastColumnIndex()), text);
         value = value || HoldsValue(text);
     }
     if (!value) {
         headers.clear();
     }
     return headers;
+}
+
+void ExcelReader::HeaderPlace(std::vector<std::optional<std::string>>& headers, std::size_t column,
+                              std::string_view text) {
+    if (column >= headers.size()) {
+        headers.resize(column + 1);
+    }
+    if (!headers[column]) {
+        headers[column] = HeaderNormalise(text);
+    }
 }
 
 bool ExcelReader::HoldsValue(std::string_view text) {

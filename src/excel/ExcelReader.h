@@ -61,6 +61,10 @@ public:
     /// cell of blanks typed far below the data is no value, nor is a row of
     /// such cells a row).
     static bool HoldsValue(std::string_view text);
+    /// Records the header cell `text` of `column` in `headers` (normalised
+    /// headers by column number); the first header of a column stays.
+    static void HeaderPlace(std::vector<std::optional<std::string>>& headers, std::size_t column,
+                            std::string_view text);
 
 private:
     static std::vector<std::optional<std::string>> HeadersRead(XlsxSheet& sheet);

@@ -81,10 +81,7 @@ void CommentWrite(lxw_worksheet* worksheet, std::int32_t row, int column, const 
 std::vector<std::optional<std::string>> HeadersOf(const std::vector<std::pair<int, std::string>>& cells) {
     std::vector<std::optional<std::string>> headers;
     for (const auto& [column, text] : cells) {
-        headers.resize(std::max(headers.size(), static_cast<std::size_t>(column) + 1));
-        if (!headers[column]) {
-            headers[column] = ExcelReader::HeaderNormalise(text);
-        }
+        ExcelReader::HeaderPlace(headers, static_cast<std::size_t>(column), text);
     }
     return headers;
 }
