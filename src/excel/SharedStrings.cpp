@@ -4,9 +4,7 @@
 #include "excel/ZipMember.h"
 
 void SharedStrings::Load(std::unique_ptr<ZipMember> part, const std::string& partLabel) {
-    pool_.clear();
-    ends_.clear();
-    in_text_ = false;
+    Restart();
     missing_part_.clear();
     XmlStream stream(std::move(part), *this, partLabel);
     stream_ = &stream;
@@ -15,8 +13,7 @@ void SharedStrings::Load(std::unique_ptr<ZipMember> part, const std::string& par
 }
 
 void SharedStrings::PartMissing(const std::string& partName) {
-    pool_.clear();
-    ends_.clear();
+    Restart();
     missing_part_ = partName;
 }
 

@@ -32,11 +32,6 @@ const std::array<bool, 256> kPlainText = [] {
     return plain;
 }();
 
-std::string_view LocalName(std::string_view name) {
-    std::size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
@@ -208,7 +203,7 @@ bool XmlScanner::StartTag() {
     root_seen_ = true;
     open_.push_back(name);
     const int depth = static_cast<int>(open_.size());
-    handler_.ElementStart(LocalName(name), attributes_.data(), depth);
+    handler_.ElementStart(XmlStream::LocalName(name), attributes_.data(), depth);
     if (selfClosing) {
         if (paused_) {
             end_pending_ = true;

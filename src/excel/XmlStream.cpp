@@ -106,15 +106,9 @@ void XmlStream::Fail(const std::string& what) const {
                                std::to_string(XML_GetCurrentLineNumber(parser_)) + ".");
 }
 
-std::string_view XmlStream::LocalName(const char* name) {
-    const char* start = name;
-    const char* end = name;
-    for (; *end != '\0'; ++end) {
-        if (*end == ':') {
-            start = end + 1;
-        }
-    }
-    return std::string_view(start, static_cast<std::size_t>(end - start));
+std::string_view XmlStream::LocalName(std::string_view name) {
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 const char* XmlStream::AttributeFind(const char** attributes, std::string_view name) {

@@ -63,7 +63,7 @@ public:
     [[noreturn]] void Fail(const std::string& what) const;
 
     /// The local part of a possibly prefixed XML name.
-    static std::string_view LocalName(const char* name);
+    static std::string_view LocalName(std::string_view name);
     /// The value of the attribute with local name `name`, or null.
     static const char* AttributeFind(const char** attributes, std::string_view name);
 
