@@ -253,7 +253,7 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
     ErrorRecord fault;
     bool valid = false;
     try {
-        valid = Validator::DocumentValidateBySchema(base, device_schema_, nullptr, nullptr, &fault);
+        valid = Validator::DocumentValidateBySchema(base, device_schema_, nullptr, &fault);
     } catch (const std::runtime_error& error) {
         throw RunFailure(error.what());  // the device schema cannot be used for any row
     }

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <rapidjson/pointer.h>
 
 #include "app/StringFunc.h"
 #include "app/WorkbookError.h"
@@ -114,7 +113,6 @@ bool IsArrayIndex(const std::string& token) {
 }  // namespace
 
 bool Validator::DocumentValidateBySchema(const rapidjson::Document& document, const rapidjson::Document& schema,
-                                         const WorkbookRows* rows,
                                          const std::function<rapidjson::Document()>& named, ErrorRecord* fault) {
     if (document.HasParseError()) {
         throw std::invalid_argument("Validator received invalid document");
@@ -123,15 +121,15 @@ bool Validator::DocumentValidateBySchema(const rapidjson::Document& document, co
         throw std::invalid_argument("Validator received invalid schema");
     }
     CompiledSchema compiled(schema);
-    SchemaValidator validator(compiled, rows);
+    SchemaValidator validator(compiled);
     if (validator.Validate(document)) {
         return true;
     }
     const rapidjson::Document namedDocument = named ? named() : rapidjson::Document();
     const rapidjson::Value& told = named ? namedDocument : document;
-    ErrorHandle(validator, schema, told, rows);
+    ErrorHandle(validator, schema, told);
     if (fault != nullptr) {
-        *fault = DocumentFaults::Place(validator, schema, told, rows);
+        *fault = DocumentFaults::Place(validator, schema, told, nullptr);
     }
     return false;
 }
@@ -516,12 +514,11 @@ AliasMap Validator::GatherAliases(const RowTable& rows, AliasMap aliases) {
     return aliases;
 }
 
-AliasMap Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases) {
-    AliasMap known = GatherAliases(rows, aliases);
+void Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases) {
+    const AliasMap known = GatherAliases(rows, aliases);
     for (const auto& [number, row] : rows) {
         SignalSourcesCheck(number, row, known);
     }
-    return known;
 }
 
 std::vector<std::string> Validator::SourceList(const std::string& cell) {

@@ -33,14 +33,12 @@ public:
     /// false. Throws std::invalid_argument "Validator received invalid document"
     /// or "... invalid schema" (document checked first) when a parse failed, and
     /// passes on the engine's std::runtime_error (bad pattern, "$ref" loop).
-    /// With `rows`, the checks of our own keywords read the workbook cells they
-    /// need and their messages name the sheet rows. With `named`, the messages
+    /// With `named`, the messages
     /// of a failure name their location from `named()`: a copy of `document`
     /// whose objects carry further naming members ("row", "device_alias", ...),
     /// made only when validation fails. With `fault`, a failure also gives the
     /// error's place in the workbook there (DocumentFaults::Place).
     static bool DocumentValidateBySchema(const rapidjson::Document& document, const rapidjson::Document& schema,
-                                         const WorkbookRows* rows = nullptr,
                                          const std::function<rapidjson::Document()>& named = nullptr,
                                          ErrorRecord* fault = nullptr);
     /// Copies the failed validator's error report and prints it through
@@ -142,9 +140,8 @@ public:
     /// without device or signal alias, an unknown device or a repeated signal.
     static AliasMap GatherAliases(const RowTable& rows, AliasMap aliases);
     /// Checks every signal row's aliases and source references against the
-    /// known devices; throws the first violation, else returns `aliases` with
-    /// the signal aliases of all rows added.
-    static AliasMap CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases);
+    /// known devices; succeeds silently or throws the first violation.
+    static void CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases);
     /// The aliases listed in a source column's cell (blanks, line ends, tabs,
     /// ";" and "," between them).
     static std::vector<std::string> SourceList(const std::string& cell);

@@ -226,11 +226,11 @@ TEST(ValidatorNamed, MessagesNameTheLocationFromTheNamedCopyMadeOnlyOnFailure) {
         return Parse(namedText);
     };
     const rapidjson::Document valid = Parse(R"({"tags": [{"enable": 1}, {"enable": 0}]})");
-    EXPECT_EQ(PrintedBy([&] { EXPECT_TRUE(Validator::DocumentValidateBySchema(valid, schema, nullptr, named)); }), "");
+    EXPECT_EQ(PrintedBy([&] { EXPECT_TRUE(Validator::DocumentValidateBySchema(valid, schema, named)); }), "");
     EXPECT_EQ(made, 0);
 
     const rapidjson::Document invalid = Parse(R"({"tags": [{"enable": 1}, {"enable": 2}]})");
-    EXPECT_EQ(PrintedBy([&] { EXPECT_FALSE(Validator::DocumentValidateBySchema(invalid, schema, nullptr, named)); }),
+    EXPECT_EQ(PrintedBy([&] { EXPECT_FALSE(Validator::DocumentValidateBySchema(invalid, schema, named)); }),
               "Enumerator error. In excel row: 8. In signal: s. In column: enable. Provided value: 2. Enum value has "
               "to be one of: 0, 1. \n");
     EXPECT_EQ(made, 1);
