@@ -46,8 +46,6 @@ SchemaPack::SchemaPack(std::string folder)
     }
 }
 
-const std::string& SchemaPack::Folder() const { return folder_; }
-
 std::string SchemaPack::PathOf(const std::string& file) const { return folder_ + "/" + file; }
 
 const rapidjson::Document& SchemaPack::DeviceSchema() const { return device_schema_; }

@@ -30,8 +30,6 @@ public:
     /// cannot be read or parsed, or has no registry object.
     explicit SchemaPack(std::string folder);
 
-    /// The folder as given.
-    const std::string& Folder() const;
     /// `file` inside the folder.
     std::string PathOf(const std::string& file) const;
     /// The parsed Device_schema.json.

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
-
-#include <boost/filesystem.hpp>
 
 #include "app/AtomicFile.h"
 #include "pack/ProgramColumns.h"
@@ -129,24 +126,10 @@ std::vector<SheetSource> WorkbookTemplate::Sheets(const std::string& schemasFold
 
 void WorkbookTemplate::Write(const std::string& schemasFolder, const std::string& path) {
     const std::vector<SheetSource> sheets = Sheets(schemasFolder);
-    // The workbook library writes to a path of its own; the finished
-    // workbook is then put in place whole.
-    const boost::filesystem::path staged =
-        boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("tarvel-template-%%%%%%%%.xlsx");
-    struct Remove {
-        const boost::filesystem::path& path;
-        ~Remove() {
-            boost::system::error_code ignored;
-            boost::filesystem::remove(path, ignored);
-        }
-    } remove{staged};
-    WorkbookWriter::Write(staged.string(), sheets);
-    std::ifstream in(staged.string(), std::ios::binary);
+    // The workbook library rewrites the staged file, which is then put in
+    // place whole.
     AtomicFile file(path);
-    file.Stream() << in.rdbuf();
-    if (!in) {
-        throw std::runtime_error("Failed to write file - " + path + ".");
-    }
+    WorkbookWriter::Write(file.TemporaryPathGet(), sheets);
     file.Complete();
     if (std::rename(file.TemporaryPathGet().c_str(), file.TargetPathGet().c_str()) != 0) {
         throw std::runtime_error("Failed to write file - " + path + ".");

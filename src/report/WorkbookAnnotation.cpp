@@ -13,6 +13,7 @@
 #include <xlsxwriter.h>
 
 #include "app/AtomicFile.h"
+#include "app/FileSystem.h"
 #include "app/StringFunc.h"
 #include "excel/ExcelReader.h"
 #include "excel/XlsxSheet.h"
@@ -273,11 +274,6 @@ void WorkbookWrite(const std::string& workbookPath, const std::vector<ErrorRecor
     Check(workbook_close(workbook), "write the file");
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    boost::system::error_code error;
-    return boost::filesystem::equivalent(a, b, error) && !error;
-}
-
 }  // namespace
 
 void WorkbookAnnotation::Write(const std::string& workbookPath, const std::vector<ErrorRecord>& records,
@@ -285,7 +281,7 @@ void WorkbookAnnotation::Write(const std::string& workbookPath, const std::vecto
     const std::string failed = "Failed to write annotated workbook - " + path + ".";
     // The copy keeps only the values: written over the workbook, it would
     // lose the workbook's formulas and formats.
-    if (SameFile(workbookPath, path)) {
+    if (FileSystem::IsSameFile(workbookPath, path)) {
         throw std::runtime_error(failed + " It is the input workbook.");
     }
     try {
