@@ -9,16 +9,10 @@
 
 namespace {
 
-// Creation time written into the document properties; a fixed value keeps
+// Creation time written into the document properties: a fixed value keeps
 // the bytes of the file a function of its content alone.
 constexpr time_t kCreated = 1704067200;  // 2024-01-01 00:00:00 UTC
 constexpr double kMaximumColumnWidth = 60.0;
-
-void Check(lxw_error error, const std::string& what) {
-    if (error != LXW_NO_ERROR) {
-        throw std::runtime_error("Cannot " + what + ": " + lxw_strerror(error) + ".");
-    }
-}
 
 // Characters shown per column, counting a UTF-8 sequence as one.
 std::size_t DisplayLength(const std::string& text) {
@@ -62,7 +56,7 @@ public:
             worksheet_hide(worksheet_);
         }
         for (std::size_t row = 0; row < choices.size(); ++row) {
-            Check(worksheet_write_string(worksheet_, static_cast<lxw_row_t>(row), column_, choices[row].c_str(), nullptr),
+            WorkbookWriter::Check(worksheet_write_string(worksheet_, static_cast<lxw_row_t>(row), column_, choices[row].c_str(), nullptr),
                   std::string("write the sheet ") + kListsSheet);
         }
         char range[64];
@@ -76,15 +70,6 @@ private:
     lxw_worksheet* worksheet_ = nullptr;
     lxw_col_t column_ = 0;
 };
-
-void WriteNote(lxw_worksheet* worksheet, lxw_col_t column, const std::string& note, const std::string& sheet) {
-    lxw_comment_options options = {};
-    options.width = 420;
-    const auto lines = static_cast<lxw_row_t>(note.size() / kNoteLineLength + 1 +
-                                              static_cast<std::size_t>(std::count(note.begin(), note.end(), '\n')));
-    options.height = static_cast<uint16_t>(std::min<lxw_row_t>(600, kNoteLineHeight * lines + 10));
-    Check(worksheet_write_comment_opt(worksheet, 0, column, note.c_str(), &options), "note a header of the sheet " + sheet);
-}
 
 void WriteChoices(lxw_worksheet* worksheet, lxw_col_t column, const std::vector<std::string>& choices,
                   ListsSheet& lists, const std::string& sheet) {
@@ -103,7 +88,7 @@ void WriteChoices(lxw_worksheet* worksheet, lxw_col_t column, const std::vector<
         formula = lists.Add(choices);
         validation.value_formula = const_cast<char*>(formula.c_str());
     }
-    Check(worksheet_data_validation_range(worksheet, 1, column, LXW_ROW_MAX - 1, column, &validation),
+    WorkbookWriter::Check(worksheet_data_validation_range(worksheet, 1, column, LXW_ROW_MAX - 1, column, &validation),
           "add a drop-down list to the sheet " + sheet);
 }
 
@@ -117,25 +102,22 @@ void WriteSheet(lxw_worksheet* worksheet, lxw_format* headerFormat, const SheetS
             if (text.empty()) {
                 continue;
             }
-            const auto r = static_cast<lxw_row_t>(row);
-            const auto c = static_cast<lxw_col_t>(column);
-            lxw_format* format = row == 0 ? headerFormat : nullptr;
-            const lxw_error error = row > 0 && WorkbookWriter::IsNumberText(text)
-                                        ? worksheet_write_number(worksheet, r, c, std::strtod(text.c_str(), nullptr), format)
-                                        : worksheet_write_string(worksheet, r, c, text.c_str(), format);
-            Check(error, "write a cell of the sheet " + sheet.name);
+            WorkbookWriter::CellWrite(worksheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), text,
+                                      row == 0 ? headerFormat : nullptr, row > 0,
+                                      "write a cell of the sheet " + sheet.name);
             widths[column] = std::max(widths[column], DisplayLength(text));
         }
     }
     for (std::size_t column = 0; column < widths.size(); ++column) {
         const double width = std::min(kMaximumColumnWidth, static_cast<double>(widths[column]) + 2.0);
-        Check(worksheet_set_column(worksheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
+        WorkbookWriter::Check(worksheet_set_column(worksheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
                                    width, nullptr),
               "size a column of the sheet " + sheet.name);
     }
     for (std::size_t column = 0; column < sheet.notes.size(); ++column) {
         if (!sheet.notes[column].empty()) {
-            WriteNote(worksheet, static_cast<lxw_col_t>(column), sheet.notes[column], sheet.name);
+            WorkbookWriter::NoteWrite(worksheet, 0, static_cast<lxw_col_t>(column), sheet.notes[column],
+                                      "note a header of the sheet " + sheet.name);
         }
     }
     for (std::size_t column = 0; column < sheet.choices.size(); ++column) {
@@ -145,7 +127,7 @@ void WriteSheet(lxw_worksheet* worksheet, lxw_format* headerFormat, const SheetS
     }
     worksheet_freeze_panes(worksheet, 1, 0);
     if (!widths.empty() && sheet.rows.size() > 1) {
-        Check(worksheet_autofilter(worksheet, 0, 0, static_cast<lxw_row_t>(sheet.rows.size() - 1),
+        WorkbookWriter::Check(worksheet_autofilter(worksheet, 0, 0, static_cast<lxw_row_t>(sheet.rows.size() - 1),
                                    static_cast<lxw_col_t>(widths.size() - 1)),
               "filter the sheet " + sheet.name);
     }
@@ -194,9 +176,7 @@ void WorkbookWriter::Write(const std::string& path, const std::vector<SheetSourc
         throw std::runtime_error("Cannot create the workbook " + path + ".");
     }
     try {
-        lxw_doc_properties properties = {};
-        properties.created = kCreated;
-        Check(workbook_set_properties(workbook, &properties), "set the workbook properties");
+        PropertiesSet(workbook);
         lxw_format* headerFormat = workbook_add_format(workbook);
         format_set_bold(headerFormat);
         // Every sheet is added before any is written, so that a sheet of
@@ -216,6 +196,35 @@ void WorkbookWriter::Write(const std::string& path, const std::vector<SheetSourc
         workbook_close(workbook);
         throw;
     }
-    Check(workbook_close(workbook), "write the workbook " + path);
+    WorkbookWriter::Check(workbook_close(workbook), "write the workbook " + path);
 }
 
+void WorkbookWriter::Check(lxw_error error, const std::string& what) {
+    if (error != LXW_NO_ERROR) {
+        throw std::runtime_error("Cannot " + what + ": " + lxw_strerror(error) + ".");
+    }
+}
+
+void WorkbookWriter::PropertiesSet(lxw_workbook* workbook) {
+    lxw_doc_properties properties = {};
+    properties.created = kCreated;
+    WorkbookWriter::Check(workbook_set_properties(workbook, &properties), "set the workbook properties");
+}
+
+void WorkbookWriter::CellWrite(lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t column, const std::string& text,
+                               lxw_format* format, bool asNumber, const std::string& what) {
+    const lxw_error error = asNumber && IsNumberText(text)
+                                ? worksheet_write_number(worksheet, row, column, std::strtod(text.c_str(), nullptr), format)
+                                : worksheet_write_string(worksheet, row, column, text.c_str(), format);
+    WorkbookWriter::Check(error, what);
+}
+
+void WorkbookWriter::NoteWrite(lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t column, const std::string& note,
+                               const std::string& what) {
+    lxw_comment_options options = {};
+    options.width = 420;
+    const std::size_t lines =
+        note.size() / kNoteLineLength + 1 + static_cast<std::size_t>(std::count(note.begin(), note.end(), '\n'));
+    options.height = static_cast<uint16_t>(std::min<std::size_t>(600, kNoteLineHeight * lines + 10));
+    WorkbookWriter::Check(worksheet_write_comment_opt(worksheet, row, column, note.c_str(), &options), what);
+}

@@ -23,21 +23,11 @@
 
 namespace {
 
-// A fixed creation time keeps the file's bytes a function of its content.
-constexpr time_t kCreated = 1704067200;  // 2024-01-01 00:00:00 UTC
 constexpr lxw_color_t kFaultColor = 0xFF0000;
-constexpr std::size_t kCommentLineLength = 60;
-constexpr std::size_t kCommentLineHeight = 15;
 constexpr const char* kErrorsSheet = "Errors";
 const char* const kErrorsHeaders[] = {"Cell", "Sheet", "Row", "Column", "Value", "Protocol", "Device", "Check",
                                       "Message"};
 constexpr double kErrorsWidths[] = {16, 12, 8, 20, 20, 22, 16, 20, 80};
-
-void Check(lxw_error error, const std::string& what) {
-    if (error != LXW_NO_ERROR) {
-        throw std::runtime_error("Cannot " + what + ": " + lxw_strerror(error) + ".");
-    }
-}
 
 struct Formats {
     lxw_format* header;
@@ -55,27 +45,16 @@ struct SheetCopy {
 };
 
 // A data cell whose text a number cell keeps exactly is written as a number.
-void CellWrite(lxw_worksheet* worksheet, std::int32_t row, int column, std::string_view text, lxw_format* format,
+void CellWrite(lxw_worksheet* worksheet, std::int32_t row, int column, const std::string& text, lxw_format* format,
                bool header, const std::string& sheet) {
-    const auto r = static_cast<lxw_row_t>(row - 1);
-    const auto c = static_cast<lxw_col_t>(column - 1);
-    const std::string value(text);
-    const lxw_error error = !header && WorkbookWriter::IsNumberText(value)
-                                ? worksheet_write_number(worksheet, r, c, std::strtod(value.c_str(), nullptr), format)
-                                : worksheet_write_string(worksheet, r, c, value.c_str(), format);
-    Check(error, "write a cell of the sheet " + sheet);
+    WorkbookWriter::CellWrite(worksheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1), text,
+                              format, !header, "write a cell of the sheet " + sheet);
 }
 
 void CommentWrite(lxw_worksheet* worksheet, std::int32_t row, int column, const std::string& comment,
                   const std::string& sheet) {
-    lxw_comment_options options = {};
-    options.width = 420;
-    const std::size_t lines =
-        comment.size() / kCommentLineLength + 1 + static_cast<std::size_t>(std::count(comment.begin(), comment.end(), '\n'));
-    options.height = static_cast<uint16_t>(std::min<std::size_t>(600, kCommentLineHeight * lines + 10));
-    Check(worksheet_write_comment_opt(worksheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
-                                      comment.c_str(), &options),
-          "comment a cell of the sheet " + sheet);
+    WorkbookWriter::NoteWrite(worksheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1), comment,
+                              "comment a cell of the sheet " + sheet);
 }
 
 // Normalised headers by column number of the row just read.
@@ -99,7 +78,7 @@ void FaultsMark(lxw_worksheet* worksheet, FaultCells::const_iterator& next, Faul
                                    return cell.first == column;
                                });
         if (!delivered) {
-            Check(worksheet_write_blank(worksheet, static_cast<lxw_row_t>(faultRow - 1),
+            WorkbookWriter::Check(worksheet_write_blank(worksheet, static_cast<lxw_row_t>(faultRow - 1),
                                         static_cast<lxw_col_t>(column - 1), fault),
                   "fill a cell of the sheet " + sheet);
         }
@@ -189,8 +168,8 @@ void ErrorsSheetWrite(lxw_worksheet* worksheet, const Formats& formats, const st
                       const std::vector<SheetCopy>& copies) {
     const std::string what = std::string("write the sheet ") + kErrorsSheet;
     for (lxw_col_t column = 0; column < std::size(kErrorsHeaders); ++column) {
-        Check(worksheet_write_string(worksheet, 0, column, kErrorsHeaders[column], formats.header), what);
-        Check(worksheet_set_column(worksheet, column, column, kErrorsWidths[column], nullptr), what);
+        WorkbookWriter::Check(worksheet_write_string(worksheet, 0, column, kErrorsHeaders[column], formats.header), what);
+        WorkbookWriter::Check(worksheet_set_column(worksheet, column, column, kErrorsWidths[column], nullptr), what);
     }
     worksheet_freeze_panes(worksheet, 1, 0);
     std::size_t links = 0;
@@ -203,20 +182,20 @@ void ErrorsSheetWrite(lxw_worksheet* worksheet, const Formats& formats, const st
             const lxw_error error = links++ < LXW_MAX_NUMBER_URLS
                                         ? worksheet_write_url_opt(worksheet, r, 0, link.c_str(), nullptr, text.c_str(), nullptr)
                                         : worksheet_write_string(worksheet, r, 0, text.c_str(), nullptr);
-            Check(error, what);
+            WorkbookWriter::Check(error, what);
         }
         const std::string* texts[] = {&record.sheet, &record.column, &record.value, &record.protocol, &record.device,
                                       &record.check};
         const lxw_col_t columns[] = {1, 3, 4, 5, 6, 7};
         for (std::size_t i = 0; i < std::size(texts); ++i) {
             if (!texts[i]->empty()) {
-                Check(worksheet_write_string(worksheet, r, columns[i], texts[i]->c_str(), nullptr), what);
+                WorkbookWriter::Check(worksheet_write_string(worksheet, r, columns[i], texts[i]->c_str(), nullptr), what);
             }
         }
         if (record.row > 0) {
-            Check(worksheet_write_number(worksheet, r, 2, record.row, nullptr), what);
+            WorkbookWriter::Check(worksheet_write_number(worksheet, r, 2, record.row, nullptr), what);
         }
-        Check(worksheet_write_string(worksheet, r, 8, Joined(record.lines).c_str(), formats.wrapped), what);
+        WorkbookWriter::Check(worksheet_write_string(worksheet, r, 8, Joined(record.lines).c_str(), formats.wrapped), what);
     }
 }
 
@@ -245,9 +224,7 @@ void WorkbookWrite(const std::string& workbookPath, const std::vector<ErrorRecor
         throw std::runtime_error("Cannot create the file.");
     }
     try {
-        lxw_doc_properties properties = {};
-        properties.created = kCreated;
-        Check(workbook_set_properties(workbook, &properties), "set the workbook properties");
+        WorkbookWriter::PropertiesSet(workbook);
         Formats formats{workbook_add_format(workbook), workbook_add_format(workbook), workbook_add_format(workbook)};
         format_set_bold(formats.header);
         format_set_pattern(formats.fault, LXW_PATTERN_SOLID);
@@ -271,7 +248,7 @@ void WorkbookWrite(const std::string& workbookPath, const std::vector<ErrorRecor
         workbook_close(workbook);
         throw;
     }
-    Check(workbook_close(workbook), "write the file");
+    WorkbookWriter::Check(workbook_close(workbook), "write the file");
 }
 
 }  // namespace
