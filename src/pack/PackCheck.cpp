@@ -25,13 +25,9 @@ constexpr int kMaxDepth = 1000;
 
 const std::vector<std::string> kEntryMembers = {"type", "path"};
 
-// One JSON pointer token (RFC 6901).
+// One JSON pointer step (RFC 6901).
 std::string Token(const std::string& name) {
-    std::string token;
-    for (char c : name) {
-        token += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-    }
-    return "/" + token;
+    return "/" + Protocol::PointerTokenForm(name);
 }
 
 template <std::size_t N>

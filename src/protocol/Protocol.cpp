@@ -17,23 +17,6 @@ namespace {
 
 const char kArrayDelimiters[] = " \n\t;,";
 
-// A property name as one JSON-pointer token: "~" and "/" escaped, so names
-// holding them address their own member and not a deeper path.
-std::string PointerToken(const std::string& name) {
-    std::string token;
-    token.reserve(name.size());
-    for (const char c : name) {
-        if (c == '~') {
-            token += "~0";
-        } else if (c == '/') {
-            token += "~1";
-        } else {
-            token += c;
-        }
-    }
-    return token;
-}
-
 std::string Text(const rapidjson::Value& string) {
     return std::string(string.GetString(), string.GetStringLength());
 }
@@ -145,6 +128,21 @@ std::string Protocol::SchemaPathGet() const {
 
 std::string Protocol::ProtocolGet() const {
     return protocol_;
+}
+
+std::string Protocol::PointerTokenForm(const std::string& name) {
+    std::string token;
+    token.reserve(name.size());
+    for (const char c : name) {
+        if (c == '~') {
+            token += "~0";
+        } else if (c == '/') {
+            token += "~1";
+        } else {
+            token += c;
+        }
+    }
+    return token;
 }
 
 rapidjson::Document Protocol::JSONRead(const std::string& path) {
@@ -366,7 +364,7 @@ std::unique_ptr<Protocol::PropertiesPlan> Protocol::CompileProperties(const std:
         PropertyPlan property;
         property.name = Text(member.name);
         property.integer = ConvertToInteger(member.value);
-        const std::string propertyPath = path + "/" + PointerToken(property.name);
+        const std::string propertyPath = path + "/" + PointerTokenForm(property.name);
         const rapidjson::Value* type = SchemaFind(propertyPath + "/type");
         property.array = type != nullptr && type->IsString() && Text(*type) == "array";
         property.has_rules = !property.array && SchemaFind(propertyPath + "/rules") != nullptr;
@@ -383,7 +381,7 @@ std::unique_ptr<Protocol::PropertiesPlan> Protocol::CompileProperties(const std:
 }
 
 Protocol::ValueSource Protocol::CompileSource(const std::string& name, const std::string& basePath) const {
-    const std::string propertyPath = basePath + "/" + PointerToken(name);
+    const std::string propertyPath = basePath + "/" + PointerTokenForm(name);
     ValueSource source;
     source.name = name;
     source.alias = AliasFind(propertyPath + "/alias");

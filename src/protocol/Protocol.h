@@ -67,6 +67,9 @@ public:
                                       const std::string& name);
     /// Text form of a scalar: "true", "false", the string, decimal integers, "%f" otherwise; empty for the rest.
     static std::string ObjectValueAsString(const rapidjson::Value& value);
+    /// A member name as one JSON-pointer token: "~" and "/" escaped, so that a
+    /// name holding them addresses its own member and not a deeper path.
+    static std::string PointerTokenForm(const std::string& name);
     /// Joins the text forms of the device members named by the string items of `separator`.
     static std::string FindDeviceSeparator(const rapidjson::Value& separator, const rapidjson::Value& device);
 
