@@ -1,6 +1,7 @@
 #include "app/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 #include <streambuf>
 #include <utility>
@@ -115,6 +116,14 @@ void AtomicFile::Complete() {
 
 void AtomicFile::Release() {
     temporary_path_.clear();
+}
+
+void AtomicFile::Commit() {
+    Complete();
+    if (std::rename(temporary_path_.c_str(), target_path_.c_str()) != 0) {
+        Fail();
+    }
+    Release();
 }
 
 const std::string& AtomicFile::TargetPathGet() const {

@@ -32,6 +32,10 @@ public:
     /// Leaves the completed temporary file to the caller: it is no longer
     /// removed when this object goes.
     void Release();
+    /// Completes the file and renames it onto its target, for a file written
+    /// on its own rather than as part of the output folder; throws as Complete
+    /// and when the rename fails, leaving the target as it was.
+    void Commit();
     /// The file the content is meant for: `path` with symbolic links followed.
     const std::string& TargetPathGet() const;
     /// The temporary file holding the content.

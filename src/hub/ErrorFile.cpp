@@ -1,8 +1,5 @@
 #include "hub/ErrorFile.h"
 
-#include <cstdio>
-#include <stdexcept>
-
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
@@ -58,9 +55,5 @@ void ErrorFile::Write(const std::vector<ErrorRecord>& records, const std::string
     const std::string text = Text(records);
     AtomicFile file(path);
     file.Stream().write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.Complete();
-    if (std::rename(file.TemporaryPathGet().c_str(), file.TargetPathGet().c_str()) != 0) {
-        throw std::runtime_error("Failed to write file - " + path + ".");
-    }
-    file.Release();
+    file.Commit();
 }

@@ -7,10 +7,6 @@ void ErrorList::KeepGoingSet(bool keepGoing) {
     keep_going_ = keepGoing;
 }
 
-bool ErrorList::KeepGoing() const {
-    return keep_going_;
-}
-
 void ErrorList::OutputSet(OutputLines* output) {
     output_ = output;
 }
@@ -24,11 +20,8 @@ void ErrorList::Mark() {
 void ErrorList::Fail(ErrorRecord place, const std::string& message) {
     if (keep_going_) {
         std::cout << message << std::endl;
-        Record(std::move(place), nullptr);
-        return;
     }
-    Record(place, &message);
-    throw WorkbookError(message, std::move(place));
+    FailPrinted(std::move(place), message);
 }
 
 void ErrorList::FailPrinted(ErrorRecord place, const std::string& ending) {

@@ -19,7 +19,6 @@ class ErrorList {
 public:
     /// Whether the run goes on after an error.
     void KeepGoingSet(bool keepGoing);
-    bool KeepGoing() const;
     /// The run's printed lines to record with each error; nothing is recorded when null.
     void OutputSet(OutputLines* output);
 

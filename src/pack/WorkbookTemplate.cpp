@@ -1,8 +1,6 @@
 #include "pack/WorkbookTemplate.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <stdexcept>
 
 #include "app/AtomicFile.h"
 #include "pack/ProgramColumns.h"
@@ -130,9 +128,5 @@ void WorkbookTemplate::Write(const std::string& schemasFolder, const std::string
     // place whole.
     AtomicFile file(path);
     WorkbookWriter::Write(file.TemporaryPathGet(), sheets);
-    file.Complete();
-    if (std::rename(file.TemporaryPathGet().c_str(), file.TargetPathGet().c_str()) != 0) {
-        throw std::runtime_error("Failed to write file - " + path + ".");
-    }
-    file.Release();
+    file.Commit();
 }
