@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <tuple>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "excel/XlsxSheet.h"
@@ -66,44 +66,28 @@ RowTable ExcelReader::SheetRead(XlsxSheet& sheet) {
     if (headers.empty()) {
         return table;
     }
-    // A row's cells are put into its map in header order, each at the map's
-    // end, which spares the tree its search: `ranks` gives every headed
-    // column the place of its header among the sorted headers (equal headers
-    // share a place), and the cells sorted by (place, order of delivery) keep
-    // the first cell of a header.
-    std::vector<const std::string*> sorted;
-    for (const auto& header : headers) {
-        if (header) {
-            sorted.push_back(&*header);
-        }
-    }
-    std::sort(sorted.begin(), sorted.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
-    sorted.erase(std::unique(sorted.begin(), sorted.end(),
-                             [](const std::string* a, const std::string* b) { return *a == *b; }),
-                 sorted.end());
-    std::vector<int> ranks(headers.size(), -1);
+    // The column id of every headed column number (columns of one header
+    // share an id; the first cell of a row in them stays).
+    std::vector<SheetColumns::Id> ids(headers.size(), SheetColumns::kNone);
     for (std::size_t column = 0; column < headers.size(); ++column) {
         if (headers[column]) {
-            ranks[column] = static_cast<int>(
-                std::lower_bound(sorted.begin(), sorted.end(), &*headers[column],
-                                 [](const std::string* a, const std::string* b) { return *a < *b; }) -
-                sorted.begin());
+            ids[column] = table.ColumnAdd(*headers[column]);
         }
     }
     struct Cell {
-        int rank;
-        std::size_t order;
+        SheetColumns::Id id;
         std::string_view text;
     };
     std::vector<Cell> cells;
+    std::unordered_set<std::int32_t> seen;  // every row number, once rows came out of order
     std::string_view text;
     while (sheet.NextRow()) {
         cells.clear();
         bool valueHeaded = false;
         while (sheet.NextCell(text)) {
-            std::size_t column = static_cast<std::size_t>(sheet.LastColumnIndex());
-            if (column < ranks.size() && ranks[column] >= 0) {
-                cells.push_back(Cell{ranks[column], cells.size(), text});
+            const std::size_t column = static_cast<std::size_t>(sheet.LastColumnIndex());
+            if (column < ids.size() && ids[column] != SheetColumns::kNone) {
+                cells.push_back(Cell{ids[column], text});
                 valueHeaded = valueHeaded || HoldsValue(text);
             }
         }
@@ -111,26 +95,29 @@ RowTable ExcelReader::SheetRead(XlsxSheet& sheet) {
             std::cout << "Found empty row in excel, skipping.\n";
             continue;
         }
-        std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
-            return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
-        });
-        RowMap row;
-        int last = -1;
-        for (const Cell& cell : cells) {
-            if (cell.rank != last) {
-                row.emplace_hint(row.end(), std::piecewise_construct, std::forward_as_tuple(*sorted[cell.rank]),
-                                 std::forward_as_tuple(cell.text));
-                last = cell.rank;
+        // Two rows of one number (which no spreadsheet program writes) would
+        // leave one of them out unnoticed. Rows come in ascending order from
+        // every writer; a part that has them in another order is read in
+        // number order, and its numbers are then checked against all before.
+        const std::int32_t number = sheet.LastRowIndex();
+        if (seen.empty() && !table.empty() && table.RowAt(table.size() - 1).Number() >= number) {
+            seen.insert(headerRow);
+            for (const RowMap before : table) {
+                seen.insert(before.Number());
             }
         }
-        // Two rows of one number (which no spreadsheet program writes) would
-        // leave one of them out unnoticed.
-        const std::int32_t number = sheet.LastRowIndex();
-        const std::size_t rows = table.size();
-        table.try_emplace(table.end(), number, std::move(row));
-        if (number == headerRow || table.size() == rows) {
+        if (number == headerRow || (!seen.empty() && !seen.insert(number).second)) {
             throw DamagedWorkbookError("Row number " + std::to_string(number) + " appears twice.");
         }
+        RowMap row = table.RowAdd(number);
+        for (const Cell& cell : cells) {
+            if (!row.Find(cell.id)) {
+                row.Set(cell.id, cell.text);
+            }
+        }
+    }
+    if (!seen.empty()) {
+        table.RowsSort();
     }
     return table;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -9,17 +8,7 @@
 #include <string_view>
 #include <vector>
 
-/// One workbook row: normalised column header -> cell text as read. A cell
-/// without a value is absent.
-using RowMap = std::map<std::string, std::string>;
-/// One sheet: 1-based workbook row number -> row, data rows only.
-using RowTable = std::map<std::int32_t, RowMap>;
-
-/// The text of `column` in `row`, or null when the row has no such cell.
-inline const std::string* CellFind(const RowMap& row, const std::string& column) {
-    const auto found = row.find(column);
-    return found == row.end() ? nullptr : &found->second;
-}
+#include "excel/RowTable.h"
 
 /// A workbook or sheet whose content is damaged (not a zip, malformed XML, a
 /// shared-string index out of range, a row number beyond 32 bits). Callers that

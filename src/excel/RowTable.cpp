@@ -1,0 +1,271 @@
+#include "excel/RowTable.h"
+
+#include <algorithm>
+#include <ostream>
+#include <stdexcept>
+
+namespace {
+
+// Room for the columns that receivers add to rows, so that adding them seldom
+// moves every row.
+constexpr std::size_t kSpareColumns = 4;
+
+}  // namespace
+
+RowMap::RowMap(std::initializer_list<std::pair<std::string_view, std::string_view>> cells)
+    : own_(std::make_shared<RowTable>()), table_(own_.get()), index_(0) {
+    own_->store_->numbers.push_back(0);
+    own_->Widen(cells.size());
+    for (const auto& [column, text] : cells) {
+        Emplace(column, text);
+    }
+}
+
+RowMap::RowMap(const RowTable& table, std::size_t index) : table_(const_cast<RowTable*>(&table)), index_(index) {}
+
+std::int32_t RowMap::Number() const {
+    return table_->store_->numbers[index_];
+}
+
+const SheetColumns& RowMap::Columns() const {
+    return table_->store_->columns;
+}
+
+std::string_view RowMap::At(std::string_view column) const {
+    const std::optional<std::string_view> text = Find(column);
+    if (!text) {
+        throw std::out_of_range("No cell in column " + std::string(column) + ".");
+    }
+    return *text;
+}
+
+bool RowMap::Has(std::string_view column) const {
+    return Find(column).has_value();
+}
+
+std::size_t RowMap::CellCount() const {
+    return static_cast<std::size_t>(std::distance(begin(), end()));
+}
+
+void RowMap::Set(Id id, std::string_view text) {
+    *table_->Slot(index_, id) = table_->store_->texts.Keep(text);
+}
+
+void RowMap::Set(std::string_view column, std::string_view text) {
+    Set(table_->ColumnAdd(column), text);
+}
+
+bool RowMap::Emplace(std::string_view column, std::string_view text) {
+    const Id id = table_->ColumnAdd(column);
+    if (Find(id)) {
+        return false;
+    }
+    Set(id, text);
+    return true;
+}
+
+RowMap::Iterator::Iterator(const RowMap& row, std::size_t place) : row_(&row), place_(place) {
+    SkipAbsent();
+}
+
+RowMap::Cell RowMap::Iterator::operator*() const {
+    const SheetColumns& columns = row_->Columns();
+    const Id id = columns.NameOrder()[place_];
+    return Cell(columns.NameGet(id), *row_->Find(id));
+}
+
+RowMap::Iterator& RowMap::Iterator::operator++() {
+    ++place_;
+    SkipAbsent();
+    return *this;
+}
+
+void RowMap::Iterator::SkipAbsent() {
+    const std::vector<Id>& order = row_->Columns().NameOrder();
+    while (place_ < order.size() && !row_->Find(order[place_])) {
+        ++place_;
+    }
+}
+
+RowMap::Iterator RowMap::begin() const {
+    return Iterator(*this, 0);
+}
+
+RowMap::Iterator RowMap::end() const {
+    return Iterator(*this, Columns().NameOrder().size());
+}
+
+bool RowMap::operator==(const RowMap& other) const {
+    auto mine = begin();
+    auto theirs = other.begin();
+    for (; mine != end() && theirs != other.end(); ++mine, ++theirs) {
+        if ((*mine).first != (*theirs).first || (*mine).second != (*theirs).second) {
+            return false;
+        }
+    }
+    return mine == end() && theirs == other.end();
+}
+
+RowTable::RowTable() : store_(std::make_unique<Store>()) {}
+
+RowTable::RowTable(std::initializer_list<Literal> rows) : RowTable() {
+    for (const Literal& literal : rows) {
+        RowMap row = RowAdd(literal.number);
+        for (const auto& [column, text] : literal.cells) {
+            row.Emplace(column, text);
+        }
+    }
+}
+
+RowTable::~RowTable() = default;
+RowTable::RowTable(RowTable&&) noexcept = default;
+RowTable& RowTable::operator=(RowTable&&) noexcept = default;
+
+const SheetColumns& RowTable::Columns() const {
+    return store_->columns;
+}
+
+SheetColumns::Id RowTable::ColumnAdd(std::string_view name) {
+    return store_->columns.Add(name);
+}
+
+RowMap RowTable::RowAdd(std::int32_t number) {
+    if (store_->stride < store_->columns.Count()) {
+        Widen(store_->columns.Count());
+    }
+    store_->numbers.push_back(number);
+    store_->cells.resize(store_->cells.size() + store_->stride);
+    return RowMap(*this, store_->numbers.size() - 1);
+}
+
+RowMap RowTable::RowAt(std::size_t position) const {
+    return RowMap(*this, position);
+}
+
+std::optional<RowMap> RowTable::RowFind(std::int32_t number) const {
+    // Row numbers ascend in a sheet read from a workbook; a table written in
+    // code may hold any order.
+    const std::vector<std::int32_t>& numbers = store_->numbers;
+    if (std::is_sorted(numbers.begin(), numbers.end())) {
+        const auto found = std::lower_bound(numbers.begin(), numbers.end(), number);
+        if (found != numbers.end() && *found == number) {
+            return RowAt(static_cast<std::size_t>(found - numbers.begin()));
+        }
+        return std::nullopt;
+    }
+    const auto found = std::find(numbers.begin(), numbers.end(), number);
+    if (found == numbers.end()) {
+        return std::nullopt;
+    }
+    return RowAt(static_cast<std::size_t>(found - numbers.begin()));
+}
+
+void RowTable::RowsSort() {
+    std::vector<std::size_t> order(size());
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        order[position] = position;
+    }
+    const std::vector<std::int32_t>& numbers = store_->numbers;
+    std::stable_sort(order.begin(), order.end(),
+                     [&numbers](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
+    RowsReorder(order);
+}
+
+void RowTable::RowsReorder(const std::vector<std::size_t>& order) {
+    Store& store = *store_;
+    std::vector<std::int32_t> numbers;
+    std::vector<std::string_view> cells;
+    numbers.reserve(order.size());
+    cells.reserve(order.size() * store.stride);
+    for (const std::size_t position : order) {
+        numbers.push_back(store.numbers[position]);
+        const auto first = store.cells.begin() + static_cast<std::ptrdiff_t>(position * store.stride);
+        cells.insert(cells.end(), first, first + static_cast<std::ptrdiff_t>(store.stride));
+    }
+    store.numbers = std::move(numbers);
+    store.cells = std::move(cells);
+}
+
+std::size_t RowTable::size() const {
+    return store_->numbers.size();
+}
+
+bool RowTable::empty() const {
+    return store_->numbers.empty();
+}
+
+RowTable::Iterator RowTable::begin() const {
+    return Iterator(this, 0);
+}
+
+RowTable::Iterator RowTable::end() const {
+    return Iterator(this, size());
+}
+
+bool RowTable::operator==(const RowTable& other) const {
+    if (store_->numbers != other.store_->numbers) {
+        return false;
+    }
+    for (std::size_t position = 0; position < size(); ++position) {
+        if (RowAt(position) != other.RowAt(position)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view* RowTable::Slot(std::size_t position, SheetColumns::Id id) {
+    if (id >= store_->stride) {
+        Widen(std::max<std::size_t>(id + 1, store_->columns.Count()) + kSpareColumns);
+    }
+    return &store_->cells[position * store_->stride + id];
+}
+
+void RowTable::Widen(std::size_t columns) {
+    Store& store = *store_;
+    if (columns <= store.stride) {
+        return;
+    }
+    std::vector<std::string_view> cells(store.numbers.size() * columns);
+    for (std::size_t position = 0; position < store.numbers.size(); ++position) {
+        std::copy_n(store.cells.begin() + static_cast<std::ptrdiff_t>(position * store.stride), store.stride,
+                    cells.begin() + static_cast<std::ptrdiff_t>(position * columns));
+    }
+    store.cells = std::move(cells);
+    store.stride = columns;
+}
+
+void RowTable::RowErase(std::vector<bool>& keep) {
+    Store& store = *store_;
+    std::size_t kept = 0;
+    for (std::size_t position = 0; position < store.numbers.size(); ++position) {
+        if (!keep[position]) {
+            continue;
+        }
+        if (kept != position) {
+            store.numbers[kept] = store.numbers[position];
+            std::copy_n(store.cells.begin() + static_cast<std::ptrdiff_t>(position * store.stride), store.stride,
+                        store.cells.begin() + static_cast<std::ptrdiff_t>(kept * store.stride));
+        }
+        ++kept;
+    }
+    store.numbers.resize(kept);
+    store.cells.resize(kept * store.stride);
+}
+
+std::ostream& operator<<(std::ostream& out, const RowMap& row) {
+    out << '{';
+    const char* separator = "";
+    for (const auto& [column, text] : row) {
+        out << separator << '"' << column << "\": \"" << text << '"';
+        separator = ", ";
+    }
+    return out << '}';
+}
+
+std::ostream& operator<<(std::ostream& out, const RowTable& table) {
+    for (const RowMap row : table) {
+        out << "\n  row " << row.Number() << ": " << row;
+    }
+    return out;
+}

@@ -1,0 +1,32 @@
+#include "excel/TextArena.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kEmpty[] = "";
+
+}  // namespace
+
+std::string_view TextArena::Keep(std::string_view text) {
+    if (text.empty()) {
+        return std::string_view(kEmpty, 0);
+    }
+    if (text.size() > free_size_) {
+        // A text longer than a block gets a block of its own; the free rest of
+        // the current block stays in use for the texts that follow.
+        if (text.size() > kBlockSize / 4) {
+            blocks_.push_back(std::make_unique<char[]>(text.size()));
+            std::memcpy(blocks_.back().get(), text.data(), text.size());
+            return std::string_view(blocks_.back().get(), text.size());
+        }
+        blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+        free_ = blocks_.back().get();
+        free_size_ = kBlockSize;
+    }
+    std::memcpy(free_, text.data(), text.size());
+    const std::string_view kept(free_, text.size());
+    free_ += text.size();
+    free_size_ -= text.size();
+    return kept;
+}
