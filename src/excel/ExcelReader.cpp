@@ -22,6 +22,7 @@ ExcelReader::ExcelReader() = default;
 ExcelReader::~ExcelReader() = default;
 
 void ExcelReader::OpenFile(const std::string& path) {
+    ReadAheadEnd();
     file_path_ = path;
     file_.reset();
     try {
@@ -34,26 +35,60 @@ void ExcelReader::OpenFile(const std::string& path) {
 }
 
 RowTable ExcelReader::SheetRead(const std::string& sheetName) {
-    if (!file_) {
-        throw std::runtime_error("Failed to read sheet. No file is open.");
+    Reading reading;
+    if (ahead_.valid() && ahead_name_ == sheetName) {
+        reading = ahead_.get();
+    } else {
+        reading = SheetLoad(sheetName);
     }
-    RowTable table;
-    try {
-        std::unique_ptr<XlsxSheet> sheet = file_->SheetOpen(sheetName);
-        if (!sheet) {
-            throw std::runtime_error("Failed to open sheet - " + sheetName + ".");
-        }
-        table = SheetRead(*sheet);
-    } catch (const DamagedWorkbookError& damage) {
-        throw DamagedWorkbookError("Failed to read sheet - " + sheetName + ". " + damage.what());
+    for (std::size_t row = 0; row < reading.empty_rows; ++row) {
+        std::cout << "Found empty row in excel, skipping.\n";
     }
-    if (table.empty()) {
-        throw std::runtime_error("Failed to read any values in sheet - " + sheetName + ".");
+    if (reading.failure) {
+        std::rethrow_exception(reading.failure);
     }
-    return table;
+    return std::move(reading.table);
 }
 
-RowTable ExcelReader::SheetRead(XlsxSheet& sheet) {
+void ExcelReader::SheetReadAhead(const std::string& sheetName) {
+    ReadAheadEnd();
+    ahead_name_ = sheetName;
+    ahead_ = std::async(std::launch::async, [this, sheetName] { return SheetLoad(sheetName); });
+}
+
+void ExcelReader::ReadAheadEnd() {
+    if (ahead_.valid()) {
+        ahead_.wait();
+        ahead_ = {};
+    }
+}
+
+ExcelReader::Reading ExcelReader::SheetLoad(const std::string& sheetName) {
+    const std::lock_guard<std::mutex> lock(file_mutex_);
+    Reading reading;
+    try {
+        if (!file_) {
+            throw std::runtime_error("Failed to read sheet. No file is open.");
+        }
+        try {
+            std::unique_ptr<XlsxSheet> sheet = file_->SheetOpen(sheetName);
+            if (!sheet) {
+                throw std::runtime_error("Failed to open sheet - " + sheetName + ".");
+            }
+            reading.table = RowsRead(*sheet, reading.empty_rows);
+        } catch (const DamagedWorkbookError& damage) {
+            throw DamagedWorkbookError("Failed to read sheet - " + sheetName + ". " + damage.what());
+        }
+        if (reading.table.empty()) {
+            throw std::runtime_error("Failed to read any values in sheet - " + sheetName + ".");
+        }
+    } catch (const std::exception&) {
+        reading.failure = std::current_exception();
+    }
+    return reading;
+}
+
+RowTable ExcelReader::RowsRead(XlsxSheet& sheet, std::size_t& emptyRows) {
     RowTable table;
     // Normalised header by column number, from the first row that holds a
     // value; empty when there is none.
@@ -92,7 +127,7 @@ RowTable ExcelReader::SheetRead(XlsxSheet& sheet) {
             }
         }
         if (!valueHeaded) {
-            std::cout << "Found empty row in excel, skipping.\n";
+            ++emptyRows;
             continue;
         }
         // Two rows of one number (which no spreadsheet program writes) would

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,9 +41,12 @@ public:
     /// throws std::runtime_error when no file is open, the sheet is missing,
     /// or it has no data row, and DamagedWorkbookError "Failed to read sheet
     /// - <name>. <damage>" when the sheet or its shared strings are damaged.
+    /// Prints a line for every row without a value that it leaves out. A sheet
+    /// read ahead is taken from that read, as if it were read now.
     RowTable SheetRead(const std::string& sheetName);
-    /// The row loop over an already opened sheet; throws DamagedWorkbookError.
-    RowTable SheetRead(XlsxSheet& sheet);
+    /// Starts reading the sheet `sheetName` on another thread, for the next
+    /// SheetRead of that name; other reads of the workbook wait for it.
+    void SheetReadAhead(const std::string& sheetName);
     /// The path last passed to OpenFile.
     std::string GetFilePath() const;
     /// A header cell's text as rows are keyed by it: blanks removed, ASCII
@@ -56,8 +62,22 @@ public:
                             std::string_view text);
 
 private:
+    /// A sheet as read, with the rows left out for holding no value, and the
+    /// failure that ended the read (null when none).
+    struct Reading {
+        RowTable table;
+        std::size_t empty_rows = 0;
+        std::exception_ptr failure;
+    };
+
+    Reading SheetLoad(const std::string& sheetName);
+    static RowTable RowsRead(XlsxSheet& sheet, std::size_t& emptyRows);
     static std::vector<std::optional<std::string>> HeadersRead(XlsxSheet& sheet);
+    void ReadAheadEnd();
 
     std::unique_ptr<XlsxWorkbook> file_;
     std::string file_path_;
+    std::mutex file_mutex_;  // one read of the workbook at a time
+    std::string ahead_name_;
+    std::future<Reading> ahead_;  // after file_: a read ahead ends before the workbook closes
 };

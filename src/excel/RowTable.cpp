@@ -13,22 +13,21 @@ constexpr std::size_t kSpareColumns = 4;
 }  // namespace
 
 RowMap::RowMap(std::initializer_list<std::pair<std::string_view, std::string_view>> cells)
-    : own_(std::make_shared<RowTable>()), table_(own_.get()), index_(0) {
-    own_->store_->numbers.push_back(0);
-    own_->Widen(cells.size());
+    : own_(std::make_shared<RowTable>()), store_(own_->store_.get()), index_(0) {
+    store_->numbers.push_back(0);
     for (const auto& [column, text] : cells) {
         Emplace(column, text);
     }
 }
 
-RowMap::RowMap(const RowTable& table, std::size_t index) : table_(const_cast<RowTable*>(&table)), index_(index) {}
+RowMap::RowMap(const RowTable& table, std::size_t index) : store_(table.store_.get()), index_(index) {}
 
 std::int32_t RowMap::Number() const {
-    return table_->store_->numbers[index_];
+    return store_->numbers[index_];
 }
 
 const SheetColumns& RowMap::Columns() const {
-    return table_->store_->columns;
+    return store_->columns;
 }
 
 std::string_view RowMap::At(std::string_view column) const {
@@ -48,15 +47,15 @@ std::size_t RowMap::CellCount() const {
 }
 
 void RowMap::Set(Id id, std::string_view text) {
-    *table_->Slot(index_, id) = table_->store_->texts.Keep(text);
+    *store_->Slot(index_, id) = store_->texts.Keep(text);
 }
 
 void RowMap::Set(std::string_view column, std::string_view text) {
-    Set(table_->ColumnAdd(column), text);
+    Set(store_->columns.Add(column), text);
 }
 
 bool RowMap::Emplace(std::string_view column, std::string_view text) {
-    const Id id = table_->ColumnAdd(column);
+    const Id id = store_->columns.Add(column);
     if (Find(id)) {
         return false;
     }
@@ -130,9 +129,7 @@ SheetColumns::Id RowTable::ColumnAdd(std::string_view name) {
 }
 
 RowMap RowTable::RowAdd(std::int32_t number) {
-    if (store_->stride < store_->columns.Count()) {
-        Widen(store_->columns.Count());
-    }
+    store_->Widen(store_->columns.Count());
     store_->numbers.push_back(number);
     store_->cells.resize(store_->cells.size() + store_->stride);
     return RowMap(*this, store_->numbers.size() - 1);
@@ -214,25 +211,24 @@ bool RowTable::operator==(const RowTable& other) const {
     return true;
 }
 
-std::string_view* RowTable::Slot(std::size_t position, SheetColumns::Id id) {
-    if (id >= store_->stride) {
-        Widen(std::max<std::size_t>(id + 1, store_->columns.Count()) + kSpareColumns);
+std::string_view* RowStore::Slot(std::size_t position, SheetColumns::Id id) {
+    if (id >= stride) {
+        Widen(std::max<std::size_t>(id + 1, columns.Count()) + kSpareColumns);
     }
-    return &store_->cells[position * store_->stride + id];
+    return &cells[position * stride + id];
 }
 
-void RowTable::Widen(std::size_t columns) {
-    Store& store = *store_;
-    if (columns <= store.stride) {
+void RowStore::Widen(std::size_t columnCount) {
+    if (columnCount <= stride) {
         return;
     }
-    std::vector<std::string_view> cells(store.numbers.size() * columns);
-    for (std::size_t position = 0; position < store.numbers.size(); ++position) {
-        std::copy_n(store.cells.begin() + static_cast<std::ptrdiff_t>(position * store.stride), store.stride,
-                    cells.begin() + static_cast<std::ptrdiff_t>(position * columns));
+    std::vector<std::string_view> widened(numbers.size() * columnCount);
+    for (std::size_t position = 0; position < numbers.size(); ++position) {
+        std::copy_n(cells.begin() + static_cast<std::ptrdiff_t>(position * stride), stride,
+                    widened.begin() + static_cast<std::ptrdiff_t>(position * columnCount));
     }
-    store.cells = std::move(cells);
-    store.stride = columns;
+    cells = std::move(widened);
+    stride = columnCount;
 }
 
 void RowTable::RowErase(std::vector<bool>& keep) {

@@ -17,6 +17,23 @@
 
 class RowTable;
 
+/// The storage behind one table, used through RowTable and RowMap only: the
+/// arena of its texts, its columns, and its rows' numbers and cells.
+struct RowStore {
+    TextArena texts;
+    SheetColumns columns;
+    std::vector<std::int32_t> numbers;
+    // Row by row, `stride` slots each, one per column id; a slot whose data is
+    // null is an absent cell.
+    std::vector<std::string_view> cells;
+    std::size_t stride = 0;
+
+    /// The slot of column `id` in row `position`, widening every row when the id is new to them.
+    std::string_view* Slot(std::size_t position, SheetColumns::Id id);
+    /// Gives every row `columns` slots at least.
+    void Widen(std::size_t columns);
+};
+
 /// One workbook row: a view of a row of its sheet's table, whose cells are
 /// found by column id (resolved once per sheet) or by normalised column name.
 /// A cell without a value is absent. Copies are views of the same row; a view
@@ -87,7 +104,7 @@ private:
     RowMap(const RowTable& table, std::size_t index);
 
     std::shared_ptr<RowTable> own_;  // set for a row of its own
-    RowTable* table_;
+    RowStore* store_;                // the table's store, which stays where it is when the table moves
     std::size_t index_;
 };
 
@@ -167,18 +184,8 @@ public:
 
 private:
     friend class RowMap;
-    struct Store {
-        TextArena texts;
-        SheetColumns columns;
-        std::vector<std::int32_t> numbers;
-        // Row by row, `stride` slots each, one per column id; a slot whose
-        // data is null is an absent cell.
-        std::vector<std::string_view> cells;
-        std::size_t stride = 0;
-    };
+    using Store = RowStore;
 
-    std::string_view* Slot(std::size_t position, SheetColumns::Id id);
-    void Widen(std::size_t columns);
     void RowErase(std::vector<bool>& keep);
     void RowsReorder(const std::vector<std::size_t>& order);
 
@@ -191,7 +198,7 @@ std::ostream& operator<<(std::ostream& out, const RowTable& table);
 std::ostream& operator<<(std::ostream& out, const RowMap& row);
 
 inline std::optional<std::string_view> RowMap::Find(Id id) const {
-    const RowTable::Store& store = *table_->store_;
+    const RowStore& store = *store_;
     if (id >= store.stride) {
         return std::nullopt;
     }
@@ -203,7 +210,7 @@ inline std::optional<std::string_view> RowMap::Find(Id id) const {
 }
 
 inline std::optional<std::string_view> RowMap::Find(std::string_view column) const {
-    const Id id = table_->store_->columns.Find(column);
+    const Id id = store_->columns.Find(column);
     return id == SheetColumns::kNone ? std::nullopt : Find(id);
 }
 
