@@ -28,7 +28,7 @@ RowMap RowMake(std::string_view input) {
     for (unsigned cell = 0; cell < 4; ++cell) {
         const std::size_t end = std::min(rest.find('\0'), rest.size());
         if ((mask & (1u << cell)) != 0) {
-            row[kCells[cell]] = std::string(rest.substr(0, end));
+            row.Set(kCells[cell], rest.substr(0, end));
         }
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool failed = false;
     const std::string forward = Expression(&MathExpression::MathExpressionGet, row, failed);
     Expression(&MathExpression::MathReverseExpressionGet, row, failed);
-    if (!failed && row.count("math_expression") != 0) {
+    if (!failed && row.Has("math_expression")) {
         for (const char* mark : {"\xE2\x80\x9C", "\xE2\x80\x9D", "\xC2\x93", "\xC2\x94"}) {
             if (forward.find(mark) != std::string::npos) {
                 Fault("typographic quotation mark left in \"" + forward + "\"");
@@ -86,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     TopicsCheck(forward);
-    TopicsCheck(row.count("math_expression") != 0 ? row.at("math_expression") : std::string());
+    TopicsCheck(std::string(row.Find("math_expression").value_or("")));
     return 0;
 }

@@ -28,10 +28,10 @@ std::string SheetsRead(const std::string& path, PartReading reading) {
     for (const char* sheet : {"Devices", "Signals", "DataExport", "Data"}) {
         outcome += std::string("sheet ") + sheet + "\n";
         try {
-            for (const auto& [number, row] : reader.SheetRead(sheet)) {
-                outcome += "row " + std::to_string(number) + "\n";
+            for (const RowMap row : reader.SheetRead(sheet)) {
+                outcome += "row " + std::to_string(row.Number()) + "\n";
                 for (const auto& [column, text] : row) {
-                    outcome += "  " + column + " = " + text + "\n";
+                    outcome += "  " + column + " = " + std::string(text) + "\n";
                 }
             }
         } catch (const DamagedWorkbookError& damage) {

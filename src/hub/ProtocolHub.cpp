@@ -97,23 +97,23 @@ void AliasesCollect(const rapidjson::Value& value, Protocol* owner,
 }
 
 /// A row of `sheet` as the error list names it, with its device and protocol.
-ErrorRecord RowPlace(const char* sheet, std::int32_t number, const RowMap& row) {
+ErrorRecord RowPlace(const char* sheet, const RowMap& row) {
     ErrorRecord place;
     place.sheet = sheet;
-    place.row = number;
-    if (const std::string* device = CellFind(row, "device_alias")) {
-        place.device = *device;
+    place.row = row.Number();
+    if (const auto device = row.Find("device_alias")) {
+        place.device = std::string(*device);
     }
-    if (const std::string* protocol = CellFind(row, "protocol")) {
-        place.protocol = StringFunc::ToLower(*protocol);
+    if (const auto protocol = row.Find("protocol")) {
+        place.protocol = StringFunc::ToLower(std::string(*protocol));
     }
     return place;
 }
 
-ErrorRecord CellPlace(const std::string& column, const std::string& value, const char* check) {
+ErrorRecord CellPlace(const std::string& column, std::string_view value, const char* check) {
     ErrorRecord place;
     place.column = column;
-    place.value = value;
+    place.value = std::string(value);
     place.check = check;
     return place;
 }
@@ -177,11 +177,14 @@ rapidjson::Document ProtocolHub::FormBaseDocument(const RowMap& row, int rowNumb
     rapidjson::Document base;
     base.SetObject();
     auto& allocator = base.GetAllocator();
-    if (const std::string* protocol = CellFind(row, "protocol")) {
-        base.AddMember("protocol", rapidjson::Value(StringFunc::ToLower(*protocol), allocator), allocator);
+    if (const auto protocol = row.Find("protocol")) {
+        base.AddMember("protocol", rapidjson::Value(StringFunc::ToLower(std::string(*protocol)), allocator),
+                       allocator);
     }
-    if (const std::string* alias = CellFind(row, "device_alias")) {
-        base.AddMember("device_alias", rapidjson::Value(*alias, allocator), allocator);
+    if (const auto alias = row.Find("device_alias")) {
+        base.AddMember("device_alias",
+                       rapidjson::Value(alias->data(), static_cast<rapidjson::SizeType>(alias->size()), allocator),
+                       allocator);
     }
     if (rowNumber != 0) {
         base.AddMember("row", rowNumber, allocator);
@@ -190,18 +193,17 @@ rapidjson::Document ProtocolHub::FormBaseDocument(const RowMap& row, int rowNumb
 }
 
 void ProtocolHub::AssignDevices() {
-    RowTable rows = excel_reader_.SheetRead("Devices");
-    std::cout << "Found " << rows.size() << " devices." << std::endl;
+    devices_ = excel_reader_.SheetRead("Devices");
+    // The signals are read while the devices are assigned; what the read
+    // prints, and its failure, come when AssignSignals takes it.
+    excel_reader_.SheetReadAhead("Signals");
+    std::cout << "Found " << devices_.size() << " devices." << std::endl;
     const std::string schemaFile = schemas_path_ + "Device_schema.json";
     device_schema_ = InnerPrintedOuterThrown([&] { return Protocol::JSONRead(schemaFile); }, SchemaFailure(schemaFile));
-    for (auto& entry : rows) {
-        // Named, not bound: lambdas may not capture structured bindings in C++17.
-        const int number = entry.first;
-        RowMap& row = entry.second;
-        const std::string* alias = CellFind(row, "device_alias");
-        const bool aliasKnown = alias != nullptr && device_signal_aliases_.count(*alias) != 0;
-        if (!errors_.Attempt([&] { return RowPlace("Devices", number, row); },
-                             [&] { DeviceAssign(row, number); })) {
+    for (RowMap row : devices_) {
+        const auto alias = row.Find("device_alias");
+        const bool aliasKnown = alias && device_signal_aliases_.count(std::string(*alias)) != 0;
+        if (!errors_.Attempt([&] { return RowPlace("Devices", row); }, [&] { DeviceAssign(row); })) {
             DeviceRefuse(row, aliasKnown);
         }
     }
@@ -211,23 +213,24 @@ void ProtocolHub::AssignDevices() {
 // its alias is forgotten (unless an earlier row holds it) and its signals are
 // left out without a message.
 void ProtocolHub::DeviceRefuse(const RowMap& row, bool aliasKnownBefore) {
-    const std::string* alias = CellFind(row, "device_alias");
-    if (alias == nullptr || aliasKnownBefore) {
+    const auto alias = row.Find("device_alias");
+    if (!alias || aliasKnownBefore) {
         return;
     }
-    device_signal_aliases_.erase(*alias);
-    device_protocols_.erase(*alias);
-    refused_devices_.insert(*alias);
+    const std::string text(*alias);
+    device_signal_aliases_.erase(text);
+    device_protocols_.erase(text);
+    refused_devices_.insert(text);
 }
 
 bool ProtocolHub::DeviceRefused(const RowMap& row) const {
-    const std::string* alias = CellFind(row, "device_alias");
-    return alias != nullptr && refused_devices_.count(*alias) != 0;
+    const auto alias = row.Find("device_alias");
+    return alias && refused_devices_.count(std::string(*alias)) != 0;
 }
 
 // Signals rows carry no protocol: it is their device's.
-ErrorRecord ProtocolHub::SignalPlace(std::int32_t number, const RowMap& row) const {
-    ErrorRecord place = RowPlace("Signals", number, row);
+ErrorRecord ProtocolHub::SignalPlace(const RowMap& row) const {
+    ErrorRecord place = RowPlace("Signals", row);
     const auto owner = device_protocols_.find(place.device);
     if (owner != device_protocols_.end()) {
         place.protocol = owner->second;
@@ -236,11 +239,11 @@ ErrorRecord ProtocolHub::SignalPlace(std::int32_t number, const RowMap& row) con
 }
 
 bool ProtocolHub::SourceRefused(const RowMap& row) const {
-    const std::string* sources = CellFind(row, "source_device_alias");
-    if (sources == nullptr || refused_devices_.empty()) {
+    const auto sources = row.Find("source_device_alias");
+    if (!sources || refused_devices_.empty()) {
         return false;
     }
-    for (const std::string& source : Validator::SourceList(*sources)) {
+    for (const std::string& source : Validator::SourceList(std::string(*sources))) {
         if (refused_devices_.count(source) != 0) {
             return true;
         }
@@ -248,7 +251,8 @@ bool ProtocolHub::SourceRefused(const RowMap& row) const {
     return false;
 }
 
-void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
+void ProtocolHub::DeviceAssign(RowMap& row) {
+    const int rowNumber = row.Number();
     const rapidjson::Document base = FormBaseDocument(row, rowNumber);
     ErrorRecord fault;
     bool valid = false;
@@ -258,8 +262,8 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
         throw RunFailure(error.what());  // the device schema cannot be used for any row
     }
     if (!valid) {
-        if (const std::string* typed = CellFind(row, fault.column)) {
-            fault.value = *typed;
+        if (const auto typed = row.Find(fault.column)) {
+            fault.value = std::string(*typed);
         }
         throw WorkbookError("Failed to validate base document.", std::move(fault));
     }
@@ -272,11 +276,10 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
                                 CellPlace(column, "", "required"));
         }
     }
-    const std::string alias = row.at("device_alias");
-    const std::string* port = CellFind(row, "device");
-    if (port != nullptr) {
+    const std::string alias(row.At("device_alias"));
+    if (const auto port = row.Find("device")) {
         try {
-            Validator::SetPortAsUsed(*port, row.at("protocol"), used_ports_);
+            Validator::SetPortAsUsed(std::string(*port), std::string(row.At("protocol")), used_ports_);
         } catch (const std::runtime_error& error) {
             std::cout << "It is advised not to use two different protocols on the same port to avoid packet "
                          "collisions";
@@ -295,21 +298,21 @@ void ProtocolHub::DeviceAssign(RowMap& row, int rowNumber) {
 
     const auto known = protocol_by_name_.find(protocolName);
     if (known == protocol_by_name_.end()) {
-        ProtocolCreate(protocolName, alias, row, rowNumber);
+        ProtocolCreate(protocolName, alias, row);
     } else {
         InnerPrintedOuterThrown([&] { known->second->DeviceAdd(row, rowNumber); }, DeviceFailure(alias));
     }
     uci_.DeviceAdd(row, rowNumber);
 }
 
-void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row,
-                                 int rowNumber) {
+void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row) {
+    const int rowNumber = row.Number();
     const int kind = GetProtocolType(protocolName);
     const std::string registryPath = GetProtocolPath(protocolName);
     const std::string schemaPath = schemas_path_ + registryPath;
     if (registryPath.empty()) {
         throw WorkbookError("Protocol - " + protocolName + " was not found.",
-                            CellPlace("protocol", row.at("protocol"), "protocol_found"));
+                            CellPlace("protocol", row.At("protocol"), "protocol_found"));
     }
     const std::shared_ptr<Protocol> protocol = InnerPrintedOuterThrown(
         [&] {
@@ -325,23 +328,21 @@ void ProtocolHub::ProtocolCreate(const std::string& protocolName, const std::str
 }
 
 void ProtocolHub::AssignSignals() {
-    RowTable rows;
     try {
-        rows = excel_reader_.SheetRead("Signals");
+        signals_ = excel_reader_.SheetRead("Signals");
     } catch (const DamagedWorkbookError&) {
         throw;  // a damaged sheet is no missing sheet: its signals would be lost
     } catch (const std::runtime_error& error) {
         std::cout << "Warning: " << error.what() << std::endl;
         return;
     }
-    std::cout << "Found " << rows.size() << " signals." << std::endl;
-    SignalsCheck(rows);
+    std::cout << "Found " << signals_.size() << " signals." << std::endl;
+    SignalsCheck(signals_);
 
     const auto holders = AliasIndexBuild();
     RowColumnsKeep();
-    for (auto& entry : rows) {
-        errors_.Attempt([&] { return SignalPlace(entry.first, entry.second); },
-                        [&] { SignalAssign(entry, holders); });
+    for (RowMap row : signals_) {
+        errors_.Attempt([&] { return SignalPlace(row); }, [&] { SignalAssign(row, holders); });
     }
 }
 
@@ -350,34 +351,31 @@ void ProtocolHub::AssignSignals() {
 // A row at fault is left out of what is built, and of the later passes.
 void ProtocolHub::SignalsCheck(RowTable& rows) {
     AliasMap known = device_signal_aliases_;
-    std::unordered_set<std::int32_t> refused;
+    std::vector<bool> refused(rows.size());
     auto leaveOutUnreported = [&](auto test) {
-        for (const auto& [number, row] : rows) {
-            if (test(row)) {
-                refused.insert(number);
+        for (std::size_t position = 0; position < rows.size(); ++position) {
+            if (test(rows.RowAt(position))) {
+                refused[position] = true;
             }
         }
     };
     auto pass = [&](auto check) {
-        for (const auto& entry : rows) {
-            const std::int32_t rowNumber = entry.first;
-            const RowMap& row = entry.second;
-            if (refused.count(rowNumber) == 0 &&
-                !errors_.Attempt([&] { return SignalPlace(rowNumber, row); }, [&] { check(rowNumber, row); })) {
-                refused.insert(rowNumber);
+        for (std::size_t position = 0; position < rows.size(); ++position) {
+            const RowMap row = rows.RowAt(position);
+            if (!refused[position] &&
+                !errors_.Attempt([&] { return SignalPlace(row); }, [&] { check(row.Number(), row); })) {
+                refused[position] = true;
             }
         }
     };
     // The signals of a refused device are known, so that naming them in a
     // source or a formula is no error of its own, but left out.
     leaveOutUnreported([&](const RowMap& row) {
-        const std::string* device = CellFind(row, "device_alias");
-        const std::string* signal = CellFind(row, "signal_alias");
         if (!DeviceRefused(row)) {
             return false;
         }
-        if (signal != nullptr) {
-            known[*device].insert(*signal);
+        if (const auto signal = row.Find("signal_alias")) {
+            known[std::string(row.At("device_alias"))].insert(std::string(*signal));
         }
         return true;
     });
@@ -385,18 +383,15 @@ void ProtocolHub::SignalsCheck(RowTable& rows) {
     leaveOutUnreported([this](const RowMap& row) { return SourceRefused(row); });
     pass([&](std::int32_t number, const RowMap& row) { Validator::SignalSourcesCheck(number, row, known); });
     pass([&](std::int32_t number, const RowMap& row) { SignalCellCheck::RowCheck(number, row, known); });
-    for (const std::int32_t number : refused) {
-        rows.erase(number);
-    }
+    std::size_t position = 0;
+    rows.RowsKeep([&](const RowMap&) { return !refused[position++]; });
 }
 
-void ProtocolHub::SignalAssign(std::pair<const int, RowMap>& entry,
-                               const std::unordered_map<std::string, std::vector<Protocol*>>& holders) {
-    RowMap& row = entry.second;
+void ProtocolHub::SignalAssign(RowMap& row, const std::unordered_map<std::string, std::vector<Protocol*>>& holders) {
     workbook_rows_.SignalKeep(row);
-    const std::string alias = row.at("device_alias");
+    const std::string alias(row.At("device_alias"));
     const auto owner = device_protocols_.find(alias);
-    row.emplace("protocol", owner == device_protocols_.end() ? std::string() : owner->second);
+    row.Emplace("protocol", owner == device_protocols_.end() ? std::string() : owner->second);
 
     const auto found = holders.find(alias);
     if (found != holders.end()) {
@@ -412,9 +407,9 @@ void ProtocolHub::SignalAssign(std::pair<const int, RowMap>& entry,
                                     });
         }
     }
-    tag_engine_.SignalAdd(row, entry.first);
-    LogAdd(entry);
-    uci_.SignalAdd(std::move(row), entry.first);  // the last receiver: the row is not read again
+    tag_engine_.SignalAdd(row, row.Number());
+    LogAdd(row);
+    uci_.SignalAdd(row, row.Number());
 }
 
 // The cells that the protocols' schemas check beside their documents.
@@ -442,18 +437,17 @@ std::unordered_map<std::string, std::vector<Protocol*>> ProtocolHub::AliasIndexB
     return index;
 }
 
-void ProtocolHub::LogAdd(std::pair<const int, RowMap>& entry) {
-    const RowMap& row = entry.second;
+void ProtocolHub::LogAdd(RowMap& row) {
     const char* column = "log";
-    const std::string* value = CellFind(row, column);
-    if (value == nullptr) {
+    std::optional<std::string_view> value = row.Find(column);
+    if (!value) {
         column = "log_size";
-        value = CellFind(row, column);
+        value = row.Find(column);
     }
-    if (value == nullptr) {
+    if (!value) {
         return;
     }
-    const std::string rowText = std::to_string(entry.first);
+    const std::string rowText = std::to_string(row.Number());
     if (value->empty() || value->find_first_not_of("0123456789") != std::string::npos) {
         throw WorkbookError("In row - " + rowText + ". Events-log variable is not a number.",
                             CellPlace(column, *value, "events_log"));
@@ -462,7 +456,8 @@ void ProtocolHub::LogAdd(std::pair<const int, RowMap>& entry) {
     for (const char digit : *value) {
         number = number * 10 + (digit - '0');
         if (number > std::numeric_limits<int>::max()) {
-            throw WorkbookError("In row - " + rowText + ". Event log number - " + *value + " is unsupported.",
+            throw WorkbookError("In row - " + rowText + ". Event log number - " + std::string(*value) +
+                                    " is unsupported.",
                                 CellPlace(column, *value, "events_log"));
         }
     }
@@ -482,7 +477,7 @@ void ProtocolHub::LogAdd(std::pair<const int, RowMap>& entry) {
                                 CellPlace(column, *value, "events_log"));
         }
     }
-    log->second->SignalAdd(entry.second);
+    log->second->SignalAdd(row);
 }
 
 void ProtocolHub::AssignDataExport() {
@@ -497,10 +492,10 @@ void ProtocolHub::AssignDataExport() {
         return;
     }
     RowTable rows = excel_reader_.SheetRead("DataExport");
-    for (auto& entry : rows) {
-        errors_.Attempt([&] { return RowPlace("DataExport", entry.first, entry.second); },
+    for (RowMap row : rows) {
+        errors_.Attempt([&] { return RowPlace("DataExport", row); },
                         [&] {
-                            InnerPrintedOuterThrown([&] { dataExport->SignalAdd(entry.second); },
+                            InnerPrintedOuterThrown([&] { dataExport->SignalAdd(row); },
                                                     [&](const std::runtime_error&) {
                                                         return std::runtime_error("Error in schema - " +
                                                                                   dataExport->SchemaPathGet() + ".");

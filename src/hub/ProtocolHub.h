@@ -85,17 +85,16 @@ private:
     using ProtocolList = std::vector<std::shared_ptr<Protocol>>;
 
     const rapidjson::Value* RegistryEntryGet(const std::string& name) const;
-    void DeviceAssign(RowMap& row, int rowNumber);
+    void DeviceAssign(RowMap& row);
     void DeviceRefuse(const RowMap& row, bool aliasKnownBefore);
     bool DeviceRefused(const RowMap& row) const;
     bool SourceRefused(const RowMap& row) const;
-    ErrorRecord SignalPlace(std::int32_t number, const RowMap& row) const;
+    ErrorRecord SignalPlace(const RowMap& row) const;
     void SignalsCheck(RowTable& rows);
-    void SignalAssign(std::pair<const int, RowMap>& entry,
-                      const std::unordered_map<std::string, std::vector<Protocol*>>& holders);
-    void ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row, int rowNumber);
+    void SignalAssign(RowMap& row, const std::unordered_map<std::string, std::vector<Protocol*>>& holders);
+    void ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row);
     std::unordered_map<std::string, std::vector<Protocol*>> AliasIndexBuild() const;
-    void LogAdd(std::pair<const int, RowMap>& entry);
+    void LogAdd(RowMap& row);
     void RowColumnsKeep();
     void TagEngineValidate(const std::function<void(ErrorRecord)>& found);
     void DocumentAdd(const rapidjson::Value& document, const std::string& path);
@@ -105,6 +104,10 @@ private:
     std::string output_path_;
     OutputFolder output_folder_;
     ExcelReader excel_reader_;
+    // The sheets the run builds from: rows hand their cells to the documents
+    // and the UCI writer, which keeps views of them until it writes.
+    RowTable devices_;
+    RowTable signals_;
     WorkbookRows workbook_rows_{excel_reader_};
     ProtocolList protocols_;
     Uci uci_;

@@ -1,6 +1,8 @@
 #include "protocol/Complex.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include <rapidjson/pointer.h>
 
@@ -121,8 +123,8 @@ void Complex::DeviceAdd(RowMap& row, std::int32_t rowNumber) {
 }
 
 void Complex::SignalAdd(RowMap& row) {
-    const auto aliasCell = row.find("device_alias");
-    if (aliasCell == row.end() || !CheckContainsAlias(aliasCell->second)) {
+    const std::optional<std::string_view> alias = row.Find("device_alias");
+    if (!alias || !CheckContainsAlias(std::string(*alias))) {
         return;
     }
     if (signal_container_ == "signals") {
@@ -130,22 +132,23 @@ void Complex::SignalAdd(RowMap& row) {
         return;
     }
 
-    const auto request = row.find("job_todo");
-    if (request == row.end()) {
-        throw std::runtime_error("Required value for device " + aliasCell->second +
+    const std::optional<std::string_view> unconverted = row.Find("job_todo");
+    if (!unconverted) {
+        throw std::runtime_error("Required value for device " + std::string(*alias) +
                                  ": Job todo is not found for signal " + MapValueFind(row, "signal_alias"));
     }
-    const std::string unconverted = request->second;
+    std::string request(*unconverted);
     try {
-        PDUGenerate(request->second);
+        PDUGenerate(request);
     } catch (const std::invalid_argument& failure) {
-        throw std::runtime_error(failure.what() + unconverted + " for job_todo in job for " +
+        throw std::runtime_error(failure.what() + std::string(*unconverted) + " for job_todo in job for " +
                                  MapValueFind(row, "signal_alias"));
     }
+    row.Set("job_todo", request);
 
     // DeviceAdd leaves the job level behind; set it again so that it holds whatever ran last.
     SetWorkingPath(2);
-    const std::int32_t job = JobFind(request->second, 3);
+    const std::int32_t job = JobFind(request, 3);
     // A device without a "jobs" array takes nothing from the row.
     if (job == kNotFound) {
         JobAdd(row);
@@ -287,21 +290,22 @@ std::int32_t Complex::JobFind(const std::string& request, std::int32_t depth) {
 }
 
 bool Complex::CreateTag(rapidjson::Value& tag, Allocator& allocator, RowMap& row) {
-    const auto request = row.find("tag_job_todo");
-    if (request == row.end()) {
+    const std::optional<std::string_view> unconverted = row.Find("tag_job_todo");
+    if (!unconverted) {
         return false;
     }
-    const auto enable = row.find("enable");
-    if (enable != row.end() && enable->second.size() == 1 && enable->second[0] >= '0' && enable->second[0] <= '9') {
-        pending_enable_ = enable->second[0] - '0';
+    const std::optional<std::string_view> enable = row.Find("enable");
+    if (enable && enable->size() == 1 && (*enable)[0] >= '0' && (*enable)[0] <= '9') {
+        pending_enable_ = (*enable)[0] - '0';
     }
-    const std::string unconverted = request->second;
+    std::string request(*unconverted);
     try {
-        PDUGenerate(request->second);
+        PDUGenerate(request);
     } catch (const std::invalid_argument&) {
-        throw std::runtime_error("Invalid character in: " + unconverted + " for tag_job_todo in signal " +
-                                 MapValueFind(row, "signal_alias"));
+        throw std::runtime_error("Invalid character in: " + std::string(*unconverted) +
+                                 " for tag_job_todo in signal " + MapValueFind(row, "signal_alias"));
     }
+    row.Set("tag_job_todo", request);
     CreateObject(tag, allocator, working_path_ + "/" + level_names_[3] + "/items/properties", row);
     return true;
 }
@@ -346,7 +350,7 @@ void Complex::JobAdd(RowMap& row) {
     Allocator& allocator = device_reference_.GetAllocator();
     rapidjson::Value& jobs = *SelectionFind(3);
     const auto job = static_cast<std::int32_t>(jobs.Size());
-    row.emplace("job_id", std::to_string(job));
+    row.Emplace("job_id", std::to_string(job));
 
     rapidjson::Value object;
     CreateObject(object, allocator, working_path_, row);

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -281,9 +283,9 @@ std::vector<Protocol::CellSource> Protocol::CellSourcesGet(const std::string& pa
             continue;
         }
         for (const std::string* column : {&property.source.name, &property.source.alias}) {
-            const std::string* text = column->empty() ? nullptr : CellFind(row, *column);
-            if (text != nullptr && !text->empty()) {
-                sources.push_back(CellSource{property.name, *column, *text});
+            const std::optional<std::string_view> text = column->empty() ? std::nullopt : row.Find(*column);
+            if (text && !text->empty()) {
+                sources.push_back(CellSource{property.name, *column, std::string(*text)});
                 break;
             }
         }
@@ -292,8 +294,8 @@ std::vector<Protocol::CellSource> Protocol::CellSourcesGet(const std::string& pa
 }
 
 std::string Protocol::MapValueFind(const RowMap& row, const std::string& column) {
-    const auto cell = row.find(column);
-    return cell == row.end() ? std::string() : cell->second;
+    const std::optional<std::string_view> text = row.Find(column);
+    return text ? std::string(*text) : std::string();
 }
 
 void Protocol::ValueSetByType(rapidjson::Value& value, const std::string& text, Allocator& allocator, bool integer) {

@@ -1,19 +1,22 @@
 #include "tagengine/MathExpression.h"
 
+#include <optional>
+#include <string_view>
+
 namespace {
 
 const char* const kValue = "value";
 
 // Whether the leading number of `text` differs from `number`. A NaN differs
 // from everything, so its text is written into the expression.
-bool DiffersFrom(const std::string& text, float number) {
-    return !(std::stof(text) == number);
+bool DiffersFrom(std::string_view text, float number) {
+    return !(std::stof(std::string(text)) == number);
 }
 
 // Formulas typed in office programs carry typographic quotation marks: the
 // UTF-8 forms of U+201C and U+201D, and U+0093 / U+0094, which is what the
 // single-byte code-page marks become when read as Latin-1.
-std::string AsciiQuotes(const std::string& text) {
+std::string AsciiQuotes(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -33,21 +36,22 @@ std::string AsciiQuotes(const std::string& text) {
 }  // namespace
 
 std::string MathExpression::MathExpressionGet(const RowMap& row) {
-    if (const std::string* formula = CellFind(row, "math_expression")) {
+    if (const std::optional<std::string_view> formula = row.Find("math_expression")) {
         return AsciiQuotes(*formula);
     }
     std::string expression = kValue;
-    if (const std::string* bit = CellFind(row, "bit_select")) {
-        expression = "((value & (1 << " + *bit + ")) >> " + *bit + ")";
+    if (const std::optional<std::string_view> bit = row.Find("bit_select")) {
+        const std::string number(*bit);
+        expression = "((value & (1 << " + number + ")) >> " + number + ")";
     }
-    if (const std::string* factor = CellFind(row, "multiply")) {
+    if (const std::optional<std::string_view> factor = row.Find("multiply")) {
         if (DiffersFrom(*factor, 1.0f)) {
-            expression += " * " + *factor;
+            expression.append(" * ").append(*factor);
         }
     }
-    if (const std::string* offset = CellFind(row, "add")) {
+    if (const std::optional<std::string_view> offset = row.Find("add")) {
         if (DiffersFrom(*offset, 0.0f)) {
-            expression = "(" + expression + ") + " + *offset;
+            expression = "(" + expression + ") + " + std::string(*offset);
         }
     }
     return expression == kValue ? std::string() : expression;
@@ -55,14 +59,14 @@ std::string MathExpression::MathExpressionGet(const RowMap& row) {
 
 std::string MathExpression::MathReverseExpressionGet(const RowMap& row) {
     std::string expression = kValue;
-    if (const std::string* offset = CellFind(row, "add")) {
+    if (const std::optional<std::string_view> offset = row.Find("add")) {
         if (DiffersFrom(*offset, 0.0f)) {
-            expression += " - " + *offset;
+            expression.append(" - ").append(*offset);
         }
     }
-    if (const std::string* factor = CellFind(row, "multiply")) {
+    if (const std::optional<std::string_view> factor = row.Find("multiply")) {
         if (DiffersFrom(*factor, 1.0f)) {
-            expression = "(" + expression + ") / " + *factor;
+            expression = "(" + expression + ") / " + std::string(*factor);
         }
     }
     return expression == kValue ? std::string() : expression;

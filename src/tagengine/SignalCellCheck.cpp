@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "app/StringFunc.h"
@@ -15,8 +17,7 @@
 
 namespace {
 
-// Column names looked up for every row, made once: a lookup by a literal
-// would build a key each time.
+// The columns checked, which the messages name.
 const std::string kBitSelect = "bit_select";
 const std::string kMultiply = "multiply";
 const std::string kAdd = "add";
@@ -30,7 +31,7 @@ bool IsDigit(char c) {
 }
 
 // Advances `at` over a run of digits; true when there was at least one.
-bool DigitsSkip(const std::string& text, std::size_t& at) {
+bool DigitsSkip(std::string_view text, std::size_t& at) {
     const std::size_t start = at;
     while (at < text.size() && IsDigit(text[at])) {
         ++at;
@@ -38,14 +39,14 @@ bool DigitsSkip(const std::string& text, std::size_t& at) {
     return at > start;
 }
 
-bool IsDigits(const std::string& text) {
+bool IsDigits(std::string_view text) {
     std::size_t at = 0;
     return DigitsSkip(text, at) && at == text.size();
 }
 
 // Optional sign, then digits with an optional fraction or a fraction alone,
 // then an optional exponent; nothing before or after.
-bool IsDecimal(const std::string& text) {
+bool IsDecimal(std::string_view text) {
     std::size_t at = 0;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
         ++at;
@@ -72,35 +73,36 @@ bool IsDecimal(const std::string& text) {
 
 // The conversion the expressions are built with fails on a result outside
 // single precision, too large or too small alike.
-bool FitsSinglePrecision(const std::string& text) {
+bool FitsSinglePrecision(std::string_view text) {
+    const std::string terminated(text);
     errno = 0;
-    std::strtof(text.c_str(), nullptr);
+    std::strtof(terminated.c_str(), nullptr);
     return errno != ERANGE;
 }
 
 WorkbookError Fault(const char* kind, std::int32_t rowNumber, const RowMap& row, const std::string& column,
-                    const std::string& value, const std::string& fault) {
-    const std::string* device = CellFind(row, "device_alias");
-    const std::string* signal = CellFind(row, "signal_alias");
-    ErrorRecord place{"Signals", rowNumber, column, value, "", device ? *device : "", StringFunc::ToLower(kind), {}};
+                    std::string_view typed, const std::string& fault) {
+    const std::string device(row.Find("device_alias").value_or(""));
+    const std::string signal(row.Find("signal_alias").value_or(""));
+    const std::string value(typed);
+    ErrorRecord place{"Signals", rowNumber, column, value, "", device, StringFunc::ToLower(kind), {}};
     return WorkbookError(std::string(kind) + " error. Signals sheet. In row - " + std::to_string(rowNumber) +
-           ". In device: " + (device ? *device : std::string()) + ". In signal: " +
-                             (signal ? *signal : std::string()) + ". In column: " + column +
+                             ". In device: " + device + ". In signal: " + signal + ". In column: " + column +
                              ". Provided value: " + value + ". " + fault,
                          std::move(place));
 }
 
 void NumberCheck(std::int32_t rowNumber, const RowMap& row, const std::string& column) {
-    const std::string* text = CellFind(row, column);
-    if (text != nullptr && !(IsDecimal(*text) && FitsSinglePrecision(*text))) {
+    const std::optional<std::string_view> text = row.Find(column);
+    if (text && !(IsDecimal(*text) && FitsSinglePrecision(*text))) {
         throw Fault("Number", rowNumber, row, column, *text,
                     "A decimal number within single precision is expected, written with a point: 0.01, -20, 1.5e3.");
     }
 }
 
 void BitCheck(std::int32_t rowNumber, const RowMap& row) {
-    const std::string* text = CellFind(row, kBitSelect);
-    if (text != nullptr && !IsDigits(*text)) {
+    const std::optional<std::string_view> text = row.Find(kBitSelect);
+    if (text && !IsDigits(*text)) {
         throw Fault("Number", rowNumber, row, kBitSelect, *text, "A bit number in digits is expected: 0, 7, 15.");
     }
 }
@@ -108,9 +110,9 @@ void BitCheck(std::int32_t rowNumber, const RowMap& row) {
 // The tag engine writes a cell of digits as a 32-bit number.
 void WholeNumberCheck(std::int32_t rowNumber, const RowMap& row) {
     for (const std::string& column : TagEngine::NumberColumnsGet()) {
-        const std::string* text = CellFind(row, column);
+        const std::optional<std::string_view> text = row.Find(column);
         int number = 0;
-        if (text != nullptr && TagEngine::IsNumberText(*text) &&
+        if (text && TagEngine::IsNumberText(*text) &&
             std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc()) {
             throw Fault("Number", rowNumber, row, column, *text,
                         "A whole number of at most 2147483647 is expected.");
@@ -155,8 +157,8 @@ bool NamesASignal(const std::string& topic, const AliasMap& signals) {
 }
 
 void FormulaCheck(std::int32_t rowNumber, const RowMap& row, const AliasMap& signals) {
-    const std::string* typed = CellFind(row, kMathExpression);
-    if (typed == nullptr) {
+    const std::optional<std::string_view> typed = row.Find(kMathExpression);
+    if (!typed) {
         return;
     }
     const std::string formula = MathExpression::MathExpressionGet(row);
@@ -180,8 +182,8 @@ void FormulaCheck(std::int32_t rowNumber, const RowMap& row, const AliasMap& sig
 }  // namespace
 
 void SignalCellCheck::RowsCheck(const RowTable& rows, const AliasMap& signals) {
-    for (const auto& [rowNumber, row] : rows) {
-        RowCheck(rowNumber, row, signals);
+    for (const RowMap row : rows) {
+        RowCheck(row.Number(), row, signals);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "tagengine/TagEngine.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <stdexcept>
 
 #include "app/StringFunc.h"
@@ -19,8 +21,7 @@ const std::vector<std::string> kOptionNames{"signal_name",        "min_value",
                                             "integral_threshold"};
 const std::size_t kShortOptionCount = 5;
 
-// Column names looked up for every row, made once: a lookup by a literal
-// would build (and, for the longer names, allocate) a key each time.
+// Column names and texts of the document.
 const std::string kDeviceAlias = "device_alias";
 const std::string kSignalAlias = "signal_alias";
 const std::string kProtocol = "protocol";
@@ -35,17 +36,17 @@ const std::string kTagType = "tag_type";
 const std::string kTagJobTodo = "tag_job_todo";
 const std::string kOperation = "operation";
 
-bool AllDigits(const std::string& text) {
+bool AllDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-rapidjson::Value StringValue(const std::string& text, TagEngine::Allocator& allocator) {
-    return rapidjson::Value(text, allocator);
+rapidjson::Value StringValue(std::string_view text, TagEngine::Allocator& allocator) {
+    return rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
 }
 
 // A decimal text of digits only within [low, high], compared without
 // converting so that over-long digit texts simply fall outside.
-bool DigitsWithin(const std::string& text, int low, int high) {
+bool DigitsWithin(std::string_view text, int low, int high) {
     if (text.empty() || !AllDigits(text)) {
         return false;
     }
@@ -53,12 +54,14 @@ bool DigitsWithin(const std::string& text, int low, int high) {
     if (text.size() - first > 9) {
         return false;
     }
-    const int number = std::stoi(text.substr(first));
+    int number = 0;
+    std::from_chars(text.data() + first, text.data() + text.size(), number);
     return number >= low && number <= high;
 }
 
-std::string PairsMessage(const std::string& deviceAlias, const std::string& signalAlias, const std::string& fault) {
-    return "Signals sheet. Device - " + deviceAlias + ", signal - " + signalAlias + ". " + fault;
+std::string PairsMessage(std::string_view deviceAlias, std::string_view signalAlias, const std::string& fault) {
+    return "Signals sheet. Device - " + std::string(deviceAlias) + ", signal - " + std::string(signalAlias) + ". " +
+           fault;
 }
 
 }  // namespace
@@ -88,10 +91,12 @@ void TagEngine::SignalAdd(RowMap& row) {
 
 void TagEngine::SignalAdd(RowMap& row, std::int32_t rowNumber) {
     row_number_ = rowNumber;
-    if (row["protocol"] == "virtual") {
+    // A row without a protocol is an ordinary one; its later receivers find the cell, empty.
+    row.Emplace(kProtocol, "");
+    if (row.At(kProtocol) == "virtual") {
         SourcesFromFormulaAdd(row);
     }
-    if (row.count(kSourceDevices) != 0 && row.count(kSourceSignals) != 0) {
+    if (row.Has(kSourceDevices) && row.Has(kSourceSignals)) {
         LinkAdd(row);
     }
     TagAdd(row);
@@ -131,10 +136,11 @@ std::string TagEngine::FormOutputName() const {
 }
 
 void TagEngine::SetProtocolAlias(const std::map<std::string, std::string>& protocols) {
-    protocol_map_ = protocols;
+    protocol_map_.clear();
+    protocol_map_.insert(protocols.begin(), protocols.end());
 }
 
-bool TagEngine::CheckIfSlave(const std::string& deviceAlias) const {
+bool TagEngine::CheckIfSlave(std::string_view deviceAlias) const {
     static const char* const kSlaves[] = {"iec 60870-5-101 slave", "iec 60870-5-103 slave", "iec 60870-5-104 slave",
                                           "modbus tcp slave",      "modbus serial slave",   "dnp3 slave",
                                           "iec 61850 server"};
@@ -145,7 +151,7 @@ bool TagEngine::CheckIfSlave(const std::string& deviceAlias) const {
     return std::find(std::begin(kSlaves), std::end(kSlaves), it->second) != std::end(kSlaves);
 }
 
-bool TagEngine::CheckIsCommand(const std::string& deviceAlias, const RowMap& row) const {
+bool TagEngine::CheckIsCommand(std::string_view deviceAlias, const RowMap& row) const {
     static const char* const kIec60870[] = {"iec 60870-5-101 master", "iec 60870-5-101 slave",
                                             "iec 60870-5-103 master", "iec 60870-5-103 slave",
                                             "iec 60870-5-104 master", "iec 60870-5-104 slave"};
@@ -154,36 +160,38 @@ bool TagEngine::CheckIsCommand(const std::string& deviceAlias, const RowMap& row
         return false;
     }
     const std::string protocol = StringFunc::ToLower(it->second);
-    const std::string* dataType = CellFind(row, "data_type");
+    const std::optional<std::string_view> dataType = row.Find("data_type");
     if (dataType && std::find(std::begin(kIec60870), std::end(kIec60870), protocol) != std::end(kIec60870)) {
         // Type identifications 45..64 are the commands of IEC 60870-5-101/104.
         return DigitsWithin(*dataType, 45, 64);
     }
-    const std::string* constraint = CellFind(row, "da_fc");
+    const std::optional<std::string_view> constraint = row.Find("da_fc");
     if (constraint && (protocol == "iec 61850 client" || protocol == "iec 61850 server")) {
-        return StringFunc::ToUpper(*constraint) == "CO";
+        return StringFunc::ToUpper(std::string(*constraint)) == "CO";
     }
     return false;
 }
 
-std::string TagEngine::TopicBaseForm(const std::string& deviceAlias, const std::string& signalAlias,
-                                     const std::string& suffix) {
-    return "tag/" + deviceAlias + "/" + signalAlias + "/" + suffix;
+std::string TagEngine::TopicBaseForm(std::string_view deviceAlias, std::string_view signalAlias,
+                                     std::string_view suffix) {
+    std::string topic = "tag/";
+    topic.append(deviceAlias).append("/").append(signalAlias).append("/").append(suffix);
+    return topic;
 }
 
-bool TagEngine::IsNumberText(const std::string& text) {
+bool TagEngine::IsNumberText(std::string_view text) {
     return AllDigits(text);
 }
 
-void TagEngine::ValueSetByType(rapidjson::Value& value, const std::string& text, Allocator& allocator) {
+void TagEngine::ValueSetByType(rapidjson::Value& value, std::string_view text, Allocator& allocator) {
     if (IsNumberText(text)) {
-        value.SetInt(std::stoi(text));
+        value.SetInt(std::stoi(std::string(text)));
     } else {
-        value.SetString(text, allocator);
+        value.SetString(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
     }
 }
 
-void TagEngine::PlaceValue(rapidjson::Value& object, const std::string& name, const std::string& text,
+void TagEngine::PlaceValue(rapidjson::Value& object, const std::string& name, std::string_view text,
                            Allocator& allocator) {
     rapidjson::Value value;
     ValueSetByType(value, text, allocator);
@@ -196,8 +204,8 @@ void TagEngine::SourcesFromFormulaAdd(RowMap& row) const {
     if (topics.empty()) {
         return;
     }
-    std::string& devices = row[kSourceDevices];
-    std::string& signals = row[kSourceSignals];
+    std::string devices(row.Find(kSourceDevices).value_or(""));
+    std::string signals(row.Find(kSourceSignals).value_or(""));
     for (const std::string& topic : topics) {
         const std::map<std::string, std::string> aliases = MathExpression::AliasesFromTopic(topic);
         const auto device = aliases.find("device_alias");
@@ -211,13 +219,15 @@ void TagEngine::SourcesFromFormulaAdd(RowMap& row) const {
             signals += signal->second;
         }
     }
+    row.Set(kSourceDevices, devices);
+    row.Set(kSourceSignals, signals);
 }
 
 void TagEngine::TagAdd(const RowMap& row) {
     // A slave device faces the other way: its two tags swap expression
     // directions and option lists.
-    const bool slave = CheckIfSlave(row.at(kDeviceAlias));
-    if (row.at(kProtocol) == "virtual") {
+    const bool slave = CheckIfSlave(row.At(kDeviceAlias));
+    if (row.At(kProtocol) == "virtual") {
         TagAddLogic(row, "out", "rout", slave, slave);
     } else {
         TagAddLogic(row, "in", "rin", !slave, !slave);
@@ -230,8 +240,8 @@ void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const c
     // The tag is built in a scratch pool and copied into the document at its
     // final size: built in place, every tag would keep room for 16 members.
     Allocator& allocator = scratch_;
-    const std::string& deviceAlias = row.at(kDeviceAlias);
-    const std::string& signalAlias = row.at(kSignalAlias);
+    const std::string_view deviceAlias = row.At(kDeviceAlias);
+    const std::string_view signalAlias = row.At(kSignalAlias);
     const std::string expression =
         reverse ? MathExpression::MathReverseExpressionGet(row) : MathExpression::MathExpressionGet(row);
 
@@ -244,7 +254,7 @@ void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const c
     if (!expression.empty()) {
         tag.AddMember("math_expression", StringValue(expression, allocator), allocator);
     }
-    if (row.at(kProtocol) == "virtual") {
+    if (row.At(kProtocol) == "virtual") {
         tag.AddMember("virtual", true, allocator);
     }
     SuppressionAdd(tag, row, allocator);
@@ -254,29 +264,28 @@ void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const c
     scratch_.Clear();
 }
 
-void TagEngine::OptionalsAdd(rapidjson::Value& tag, const std::string& deviceAlias, const RowMap& row,
+void TagEngine::OptionalsAdd(rapidjson::Value& tag, std::string_view deviceAlias, const RowMap& row,
                              bool shortList, Allocator& allocator) {
     const bool useShort = shortList || CheckIsCommand(deviceAlias, row);
     const std::size_t count = useShort ? kShortOptionCount : kOptionNames.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (const std::string* cell = CellFind(row, kOptionNames[i])) {
+        if (const std::optional<std::string_view> cell = row.Find(kOptionNames[i])) {
             PlaceValue(tag, kOptionNames[i], *cell, allocator);
         }
     }
-    const std::string* enable = CellFind(row, kEnable);
-    PlaceValue(tag, kEnable, enable ? *enable : kEnabledText, allocator);
+    PlaceValue(tag, kEnable, row.Find(kEnable).value_or(kEnabledText), allocator);
 }
 
 void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocator& allocator) {
-    const std::string* values = CellFind(row, kSuppressionValues);
-    const std::string* time = CellFind(row, kSuppressionTime);
+    const std::optional<std::string_view> values = row.Find(kSuppressionValues);
+    const std::optional<std::string_view> time = row.Find(kSuppressionTime);
     if (!values || !time) {
         return;
     }
     rapidjson::Value suppression(rapidjson::kObjectType);
     PlaceValue(suppression, kTimeMs, *time, allocator);
     rapidjson::Value list(rapidjson::kArrayType);
-    for (const std::string& piece : StringFunc::StringSplit(*values, kListDelimiters)) {
+    for (const std::string& piece : StringFunc::StringSplit(std::string(*values), kListDelimiters)) {
         list.PushBack(StringValue(piece, allocator), allocator);
     }
     suppression.AddMember("values", list, allocator);
@@ -284,20 +293,21 @@ void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocat
 }
 
 void TagEngine::LinkAdd(const RowMap& row) {
-    const std::vector<std::string> devices = StringFunc::StringSplit(row.at(kSourceDevices), kListDelimiters);
-    const std::vector<std::string> signals = StringFunc::StringSplit(row.at(kSourceSignals), kListDelimiters);
-    const std::string* tagType = CellFind(row, kTagType);
+    const std::vector<std::string> devices =
+        StringFunc::StringSplit(std::string(row.At(kSourceDevices)), kListDelimiters);
+    const std::vector<std::string> signals =
+        StringFunc::StringSplit(std::string(row.At(kSourceSignals)), kListDelimiters);
+    const std::optional<std::string_view> tagType = row.Find(kTagType);
     const bool virtualTag = tagType && *tagType == "Virtual";
-    const std::string* operation = CellFind(row, virtualTag ? kTagJobTodo : kOperation);
-    LinkAddStandard(devices, signals, row.at(kSignalAlias), row.at(kDeviceAlias), "out",
-                    virtualTag ? "out" : "in", operation ? *operation : std::string(), row.at(kProtocol));
+    const std::optional<std::string_view> operation = row.Find(virtualTag ? kTagJobTodo : kOperation);
+    LinkAddStandard(devices, signals, row.At(kSignalAlias), row.At(kDeviceAlias), "out", virtualTag ? "out" : "in",
+                    operation.value_or(std::string_view()), row.At(kProtocol));
 }
 
 void TagEngine::LinkAddStandard(const std::vector<std::string>& sourceDevices,
-                                const std::vector<std::string>& sourceSignals, const std::string& signalAlias,
-                                const std::string& deviceAlias, const std::string& sourceSuffix,
-                                const std::string& direction, const std::string& operation,
-                                const std::string& protocol) {
+                                const std::vector<std::string>& sourceSignals, std::string_view signalAlias,
+                                std::string_view deviceAlias, std::string_view sourceSuffix,
+                                std::string_view direction, std::string_view operation, std::string_view protocol) {
     // The workbook check pairs the lists up, but a formula may quote a topic
     // that names a device without a signal, which leaves them unequal.
     if (sourceDevices.size() != sourceSignals.size()) {

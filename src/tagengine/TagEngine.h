@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -18,11 +20,12 @@ public:
     /// Creates the document with empty "links" and "tags" arrays.
     TagEngine();
 
-    /// Appends the row's link when it has source cells, then its tags. A
-    /// virtual signal first gains, in the row itself, the source pairs its
-    /// formula quotes. Throws std::invalid_argument / std::out_of_range
-    /// ("stoi", "stof") for unusable numbers in cells, std::runtime_error for
-    /// source lists that do not pair up or exceed 255 pairs.
+    /// Appends the row's link when it has source cells, then its tags. A row
+    /// without a "protocol" cell first gains it empty, and a virtual signal
+    /// gains, in the row itself, the source pairs its formula quotes. Throws
+    /// std::invalid_argument / std::out_of_range ("stoi", "stof") for unusable
+    /// numbers in cells, std::runtime_error for source lists that do not pair
+    /// up or exceed 255 pairs.
     void SignalAdd(RowMap& row);
     /// As SignalAdd, for row `rowNumber` of the Signals sheet, which NamedDocumentGet names.
     void SignalAdd(RowMap& row, std::int32_t rowNumber);
@@ -39,28 +42,28 @@ public:
     void SetProtocolAlias(const std::map<std::string, std::string>& protocols);
     /// True when the device's protocol is a slave (server) protocol; false for
     /// a device absent from the protocol map.
-    bool CheckIfSlave(const std::string& deviceAlias) const;
+    bool CheckIfSlave(std::string_view deviceAlias) const;
     /// True when the row is a command of its device's protocol (an IEC 60870-5
     /// command type 45..64, or an IEC 61850 "CO" constraint); false for a
     /// device absent from the protocol map.
-    bool CheckIsCommand(const std::string& deviceAlias, const RowMap& row) const;
+    bool CheckIsCommand(std::string_view deviceAlias, const RowMap& row) const;
 
     /// The Signals columns whose cells PlaceValue writes into the document,
     /// a cell of digits becoming a number.
     static const std::vector<std::string>& NumberColumnsGet();
     /// "tag/" + deviceAlias + "/" + signalAlias + "/" + suffix.
-    static std::string TopicBaseForm(const std::string& deviceAlias, const std::string& signalAlias,
-                                     const std::string& suffix);
+    static std::string TopicBaseForm(std::string_view deviceAlias, std::string_view signalAlias,
+                                     std::string_view suffix);
     /// Whether ValueSetByType makes a number of `text`: all digits, the empty
     /// text included.
-    static bool IsNumberText(const std::string& text);
+    static bool IsNumberText(std::string_view text);
     /// Sets `value` to the integer of an all-digit text (the empty text
     /// included), else to a string copy of it. Throws std::invalid_argument
     /// ("stoi") for the empty text, std::out_of_range ("stoi") beyond 32 bits.
-    static void ValueSetByType(rapidjson::Value& value, const std::string& text, Allocator& allocator);
+    static void ValueSetByType(rapidjson::Value& value, std::string_view text, Allocator& allocator);
     /// Appends to `object` a member named by a copy of `name` whose value
     /// ValueSetByType makes of `text`; throws as ValueSetByType.
-    static void PlaceValue(rapidjson::Value& object, const std::string& name, const std::string& text,
+    static void PlaceValue(rapidjson::Value& object, const std::string& name, std::string_view text,
                            Allocator& allocator);
 
 private:
@@ -69,20 +72,19 @@ private:
     void TagAdd(const RowMap& row);
     void TagAddLogic(const RowMap& row, const char* sourceSuffix, const char* resultSuffix, bool reverse,
                      bool shortList);
-    void OptionalsAdd(rapidjson::Value& tag, const std::string& deviceAlias, const RowMap& row, bool shortList,
+    void OptionalsAdd(rapidjson::Value& tag, std::string_view deviceAlias, const RowMap& row, bool shortList,
                       Allocator& allocator);
     void SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocator& allocator);
     void LinkAdd(const RowMap& row);
     void LinkAddStandard(const std::vector<std::string>& sourceDevices, const std::vector<std::string>& sourceSignals,
-                         const std::string& signalAlias, const std::string& deviceAlias,
-                         const std::string& sourceSuffix, const std::string& direction,
-                         const std::string& operation, const std::string& protocol);
+                         std::string_view signalAlias, std::string_view deviceAlias, std::string_view sourceSuffix,
+                         std::string_view direction, std::string_view operation, std::string_view protocol);
 
     // The Signals row of every link and every tag, by position in its array.
     std::vector<std::int32_t> link_rows_;
     std::vector<std::int32_t> tag_rows_;
     std::int32_t row_number_ = 0;
-    std::map<std::string, std::string> protocol_map_;
+    std::map<std::string, std::string, std::less<>> protocol_map_;
     rapidjson::Document document_;
     // Where a tag is built before it is copied into the document.
     Allocator scratch_;

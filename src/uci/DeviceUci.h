@@ -1,18 +1,20 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
-#include "excel/ExcelReader.h"
+#include "excel/RowTable.h"
 
-/// One device row of the UCI file together with copies of its signal rows.
+/// One device row of the UCI file together with its signal rows, all kept as
+/// views of the rows handed in.
 class DeviceUci {
 public:
-    /// Keeps the device row; reads its "device_alias" and "name" (empty when absent).
+    /// Keeps the device row.
     explicit DeviceUci(RowMap row);
 
-    /// Appends a signal row, first giving it "device_name" = the device's name
-    /// unless the row already has that key; returns the row as stored.
+    /// Appends a signal row, first giving the row itself "device_name" = the
+    /// device's "name" (empty when it has none) unless the row already has that
+    /// column; returns the row as stored.
     const RowMap& AddSignal(RowMap row);
 
     /// The device row as handed in.
@@ -20,11 +22,9 @@ public:
     /// The signal rows in the order they were added.
     const std::vector<RowMap>& GetSignals() const;
     /// The device row's "device_alias", empty when it has none.
-    const std::string& GetDevice_alias() const;
+    std::string_view GetDevice_alias() const;
 
 private:
-    std::string device_alias_;
-    std::string device_name_;
     RowMap device_;
     std::vector<RowMap> signals_;
 };

@@ -1,6 +1,7 @@
 #include "uci/Uci.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -39,11 +40,11 @@ Uci::Uci() : uci_name_("zrk") {
 }
 
 void Uci::DeviceAdd(const RowMap& row, int rowNumber) {
-    if (const std::string* alias = CellFind(row, "device_alias")) {
+    if (const std::optional<std::string_view> alias = row.Find("device_alias")) {
         const std::string name = ConfigString(*alias);
         if (name.empty()) {
             throw std::runtime_error("UCI section of " + RowText("Devices", rowNumber) +
-                                     " would have no name: device_alias \"" + *alias +
+                                     " would have no name: device_alias \"" + std::string(*alias) +
                                      "\" holds no letter, digit or _.");
         }
         OptionsCheck(row, "Devices", rowNumber, false);
@@ -53,27 +54,19 @@ void Uci::DeviceAdd(const RowMap& row, int rowNumber) {
     first_device_index_.emplace(devices_.back().GetDevice_alias(), devices_.size() - 1);
 }
 
-void Uci::SignalAdd(const RowMap& row, int rowNumber) {
-    if (DeviceUci* device = DeviceFind(row)) {
-        SignalAttach(*device, row, rowNumber);
-    }
-}
-
-void Uci::SignalAdd(RowMap&& row, int rowNumber) {
-    if (DeviceUci* device = DeviceFind(row)) {
-        SignalAttach(*device, std::move(row), rowNumber);
-    }
-}
-
 // Only a row with a signal alias, of a device that is written, gets a section.
-void Uci::SignalAttach(DeviceUci& device, RowMap row, int rowNumber) {
-    const RowMap& signal = device.AddSignal(std::move(row));
-    const std::string* signalAlias = CellFind(signal, "signal_alias");
-    if (signalAlias == nullptr || CellFind(device.GetDevice(), "device_alias") == nullptr) {
+void Uci::SignalAdd(RowMap row, int rowNumber) {
+    DeviceUci* device = DeviceFind(row);
+    if (device == nullptr) {
+        return;
+    }
+    const RowMap& signal = device->AddSignal(std::move(row));
+    const std::optional<std::string_view> signalAlias = signal.Find("signal_alias");
+    if (!signalAlias || !device->GetDevice().Has("device_alias")) {
         return;
     }
     OptionsCheck(signal, "Signals", rowNumber, true);
-    sections_.Claim(SignalSectionName(signal.at("device_alias"), *signalAlias), "Signals", rowNumber);
+    sections_.Claim(SignalSectionName(signal.At("device_alias"), *signalAlias), "Signals", rowNumber);
 }
 
 // Keys that are valid option names are written as they are, so only a key
@@ -102,7 +95,7 @@ void Uci::OptionsCheck(const RowMap& row, const char* sheet, int rowNumber, bool
         }
         const std::string name = UciName::OptionForm(key);
         topicCheck(name, key);
-        if (row.count(name) != 0) {
+        if (row.Has(name)) {
             throw columns(name, key, name);
         }
         for (const auto& [earlierName, earlierKey] : changed) {
@@ -115,8 +108,8 @@ void Uci::OptionsCheck(const RowMap& row, const char* sheet, int rowNumber, bool
 }
 
 DeviceUci* Uci::DeviceFind(const RowMap& row) {
-    const std::string* alias = CellFind(row, "device_alias");
-    if (alias == nullptr) {
+    const std::optional<std::string_view> alias = row.Find("device_alias");
+    if (!alias) {
         return nullptr;
     }
     const auto device = first_device_index_.find(*alias);
@@ -156,8 +149,8 @@ void Uci::UciWrite(std::ostream& out, const std::string& sourceName) const {
 
 // A device without an alias is left out together with its signals.
 bool Uci::DeviceAppend(std::string& text, const DeviceUci& device) {
-    const std::string* alias = CellFind(device.GetDevice(), "device_alias");
-    if (alias == nullptr) {
+    const std::optional<std::string_view> alias = device.GetDevice().Find("device_alias");
+    if (!alias) {
         return false;
     }
     text += "config device '";
@@ -168,15 +161,19 @@ bool Uci::DeviceAppend(std::string& text, const DeviceUci& device) {
 }
 
 void Uci::SignalAppend(std::string& text, const RowMap& signal) {
-    const std::string* deviceAlias = CellFind(signal, "device_alias");
-    const std::string* signalAlias = CellFind(signal, "signal_alias");
-    if (deviceAlias == nullptr || signalAlias == nullptr) {
+    const std::optional<std::string_view> deviceAlias = signal.Find("device_alias");
+    const std::optional<std::string_view> signalAlias = signal.Find("signal_alias");
+    if (!deviceAlias || !signalAlias) {
         return;
     }
     text += "config signal '";
     text += SignalSectionName(*deviceAlias, *signalAlias);
     text += "'\n";
-    std::string topic = "tag/" + *deviceAlias + "/" + *signalAlias + "/";
+    std::string topic = "tag/";
+    topic += *deviceAlias;
+    topic += '/';
+    topic += *signalAlias;
+    topic += '/';
     const std::size_t base = topic.size();
     for (const auto& [option, suffix] : kTopics) {
         topic.resize(base);
@@ -195,11 +192,11 @@ std::string Uci::FormUtilityVersion() {
            std::to_string(kVersionPatch);
 }
 
-std::string Uci::SignalSectionName(const std::string& deviceAlias, const std::string& signalAlias) {
+std::string Uci::SignalSectionName(std::string_view deviceAlias, std::string_view signalAlias) {
     return ConfigString(deviceAlias) + "_" + ConfigString(signalAlias);
 }
 
-std::string Uci::ConfigString(const std::string& text) {
+std::string Uci::ConfigString(std::string_view text) {
     std::string result;
     for (const char c : text) {
         if (UciName::IsNameCharacter(c)) {
@@ -230,14 +227,14 @@ void Uci::MapAppend(std::string& text, const RowMap& row) {
     text += '\n';
 }
 
-void Uci::QuoteAppend(std::string& text, const std::string& value) {
+void Uci::QuoteAppend(std::string& text, std::string_view value) {
     text += '\'';
     std::size_t done = 0;
-    for (std::size_t quote = value.find('\''); quote != std::string::npos; quote = value.find('\'', done)) {
-        text.append(value, done, quote - done);
+    for (std::size_t quote = value.find('\''); quote != std::string_view::npos; quote = value.find('\'', done)) {
+        text.append(value.substr(done, quote - done));
         text += "'\\''";
         done = quote + 1;
     }
-    text.append(value, done, std::string::npos);
+    text.append(value.substr(done));
     text += '\'';
 }

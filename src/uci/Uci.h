@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "excel/ExcelReader.h"
+#include "excel/RowTable.h"
 #include "uci/DeviceUci.h"
 #include "uci/UciSections.h"
 
@@ -14,25 +15,25 @@
 /// UCI syntax, each signal with its output, raw output and input topics. Every
 /// row gets a section of its own and every cell an option of its own, so that
 /// a UCI reader reads back each cell exactly; rows that would break this are
-/// refused when they are handed in.
+/// refused when they are handed in. The rows are kept as views: their
+/// tables must live until the file is written, and the file holds the cells
+/// the rows have then.
 class Uci {
 public:
     /// No devices; the file name is "zrk".
     Uci();
 
-    /// Appends a device made from a copy of `row`, row `rowNumber` of the
+    /// Appends a device that keeps a view of `row`, row `rowNumber` of the
     /// Devices sheet. Throws std::runtime_error when the row's section would
     /// have no name or the name of an earlier row's section, or when two of
     /// its cells would give one option name.
     void DeviceAdd(const RowMap& row, int rowNumber);
-    /// Attaches a copy of `row`, row `rowNumber` of the Signals sheet, to the
-    /// first device whose alias equals the row's "device_alias"; drops the row
-    /// when there is none. Throws std::runtime_error as DeviceAdd does, and
+    /// Attaches `row`, row `rowNumber` of the Signals sheet, to the first
+    /// device whose alias equals the row's "device_alias", giving the row
+    /// itself the device's "device_name" (see DeviceUci::AddSignal); drops the
+    /// row when there is none. Throws std::runtime_error as DeviceAdd does, and
     /// when a cell would give the option name of one of the signal's topics.
-    void SignalAdd(const RowMap& row, int rowNumber);
-    /// The same, taking over `row` instead of copying it (for a caller that
-    /// has no further use for the row).
-    void SignalAdd(RowMap&& row, int rowNumber);
+    void SignalAdd(RowMap row, int rowNumber);
     /// The name of the written file, "zrk".
     const std::string& FileNameGet() const;
     /// Writes the file's text to `out`, with `sourceName` in its header.
@@ -41,7 +42,7 @@ public:
     /// The program version, "1.6.2".
     static std::string FormUtilityVersion();
     /// The section-name form of `text`: only its ASCII letters, digits and "_".
-    static std::string ConfigString(const std::string& text);
+    static std::string ConfigString(std::string_view text);
     /// Writes one option line per entry of `row`, named by
     /// UciName::OptionForm of its key, then the empty line that closes the section.
     static void MapWrite(std::ostream& stream, const RowMap& row);
@@ -49,18 +50,17 @@ public:
 private:
     /// Appends `value` between single quotes, each quote inside written as
     /// '\'' so that a UCI parser reads back exactly `value`.
-    static void QuoteAppend(std::string& text, const std::string& value);
+    static void QuoteAppend(std::string& text, std::string_view value);
     static void MapAppend(std::string& text, const RowMap& row);
     static bool DeviceAppend(std::string& text, const DeviceUci& device);
     static void SignalAppend(std::string& text, const RowMap& signal);
-    static std::string SignalSectionName(const std::string& deviceAlias, const std::string& signalAlias);
+    static std::string SignalSectionName(std::string_view deviceAlias, std::string_view signalAlias);
     static void OptionsCheck(const RowMap& row, const char* sheet, int rowNumber, bool withTopics);
     DeviceUci* DeviceFind(const RowMap& row);
-    void SignalAttach(DeviceUci& device, RowMap row, int rowNumber);
 
     std::vector<DeviceUci> devices_;
     std::string uci_name_;
-    /// device alias -> position in devices_ of the first device with it
-    std::unordered_map<std::string, std::size_t> first_device_index_;
+    /// device alias (a view of the device's row) -> position in devices_ of the first device with it
+    std::unordered_map<std::string_view, std::size_t> first_device_index_;
     UciSections sections_;
 };

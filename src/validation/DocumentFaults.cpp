@@ -1,8 +1,10 @@
 #include "validation/DocumentFaults.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "validation/PlantCheckMessages.h"
@@ -334,12 +336,12 @@ Located Locate(const Value& errorReport, int code, const Value& schema, const Va
                number != nullptr && number->IsInt()) {
         place.row = number->GetInt();
     }
-    const std::string* typed = row.cells == nullptr ? nullptr : CellFind(*row.cells, place.column);
+    const std::optional<std::string_view> typed = row.cells ? row.cells->Find(place.column) : std::nullopt;
     std::string memberRef = instanceRef;
     if (place.check == "unique_members") {
         SchemaPointer::AppendToken(memberRef, member.name.data(), member.name.size());
     }
-    place.value = typed != nullptr ? *typed : Formed(SchemaPointer::Resolve(document, memberRef));
+    place.value = typed ? std::string(*typed) : Formed(SchemaPointer::Resolve(document, memberRef));
     if (device != nullptr) {
         place.device = Text(*device);
     }

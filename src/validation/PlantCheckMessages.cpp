@@ -1,6 +1,9 @@
 #include "validation/PlantCheckMessages.h"
 
 #include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "validation/ModbusRequest.h"
@@ -77,9 +80,9 @@ std::string ColumnOf(const Value& schema, const std::string& objectSchemaRef, co
 // The cell of `column` in the row as typed; the document's value when the
 // row has no such cell (a default, or no row found).
 std::string Provided(const WorkbookPlace& place, const std::string& column, const Value* documentValue) {
-    if (place.cells != nullptr) {
-        if (const std::string* cell = CellFind(*place.cells, column)) {
-            return *cell;
+    if (place.cells) {
+        if (const std::optional<std::string_view> cell = place.cells->Find(column)) {
+            return std::string(*cell);
         }
     }
     return Rendered(documentValue);
@@ -229,10 +232,8 @@ void PlantCheckMessages::ErrorModbusTag(const Value& report, const Value& schema
             return;
         }
         const std::string jobColumn = LastToken(jobRef);
-        std::string jobText = job.WorkbookText();
-        if (place.cells != nullptr && CellFind(*place.cells, jobColumn) != nullptr) {
-            jobText = *CellFind(*place.cells, jobColumn);
-        }
+        const std::optional<std::string_view> typed = place.cells ? place.cells->Find(jobColumn) : std::nullopt;
+        const std::string jobText = typed ? std::string(*typed) : job.WorkbookText();
         message += fault == "function"
                        ? "The request's function " + std::to_string(tag.function) + " is not the function " +
                              std::to_string(job.function) + " of its job " + jobText + " (" + jobColumn + "). "

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "validation/ModbusRequest.h"
 #include "validation/SchemaPointer.h"
@@ -736,9 +738,10 @@ int SchemaRun::CheckModbusTag(const SchemaNode& node, const Value& tag, Value* r
         return 0;
     }
     const std::string column(ViewOf(*rule.bitSelect));
-    const std::string* cell = cells_->SignalCell(ViewOf(*deviceAlias), ViewOf(*signalAlias), column);
-    if (cell == nullptr || cell->empty() || cell->size() > 9 ||
-        cell->find_first_not_of("0123456789") != std::string::npos || std::stoull(*cell) < width) {
+    const std::optional<std::string_view> cell =
+        cells_->SignalCell(ViewOf(*deviceAlias), ViewOf(*signalAlias), column);
+    if (!cell || cell->empty() || cell->size() > 9 || cell->find_first_not_of("0123456789") != std::string_view::npos ||
+        std::stoull(std::string(*cell)) < width) {
         return 0;
     }
     if (report == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,9 +56,9 @@ class SchemaRun;
 class SchemaRowCells {
 public:
     virtual ~SchemaRowCells() = default;
-    /// The text of `column` in the Signals row of (device, signal), or null.
-    virtual const std::string* SignalCell(std::string_view device, std::string_view signal,
-                                          const std::string& column) const = 0;
+    /// The text of `column` in the Signals row of (device, signal), or nothing.
+    virtual std::optional<std::string_view> SignalCell(std::string_view device, std::string_view signal,
+                                                       const std::string& column) const = 0;
 };
 
 /// The workbook columns that the checks of `schema` read beside the

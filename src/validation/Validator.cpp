@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 
@@ -508,16 +511,16 @@ void Validator::SetPortAsUsed(const std::string& port, const std::string& protoc
 }
 
 AliasMap Validator::GatherAliases(const RowTable& rows, AliasMap aliases) {
-    for (const auto& [number, row] : rows) {
-        SignalAliasAdd(number, row, aliases);
+    for (const RowMap row : rows) {
+        SignalAliasAdd(row.Number(), row, aliases);
     }
     return aliases;
 }
 
 void Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases) {
     const AliasMap known = GatherAliases(rows, aliases);
-    for (const auto& [number, row] : rows) {
-        SignalSourcesCheck(number, row, known);
+    for (const RowMap row : rows) {
+        SignalSourcesCheck(row.Number(), row, known);
     }
 }
 
@@ -527,60 +530,59 @@ std::vector<std::string> Validator::SourceList(const std::string& cell) {
 
 void Validator::SignalAliasAdd(std::int32_t number, const RowMap& row, AliasMap& aliases) {
     auto fault = [number](const std::string& message, const char* check, const char* column,
-                          const std::string& value) {
-        return WorkbookError(message, ErrorRecord{"Signals", number, column, value, "", "", check, {}});
+                          std::string_view value) {
+        return WorkbookError(message, ErrorRecord{"Signals", number, column, std::string(value), "", "", check, {}});
     };
-    auto device = row.find(kDeviceAliasColumn);
-    if (device == row.end()) {
+    const std::optional<std::string_view> device = row.Find(kDeviceAliasColumn);
+    if (!device) {
         throw fault("Required error. " + InRow(number) + "Missing - device_alias.", "required", "device_alias", "");
     }
-    auto signal = row.find(kSignalAliasColumn);
-    if (signal == row.end()) {
+    const std::optional<std::string_view> signal = row.Find(kSignalAliasColumn);
+    if (!signal) {
         throw fault("Required error. " + InRow(number) + "Missing - signal_alias", "required", "signal_alias", "");
     }
-    auto known = aliases.find(device->second);
+    const std::string deviceAlias(*device);
+    auto known = aliases.find(deviceAlias);
     if (known == aliases.end()) {
-        throw fault("Not found error. " + InRow(number) + "Device for device_alias - " + device->second +
-                        " not found.",
-                    "device_found", "device_alias", device->second);
+        throw fault("Not found error. " + InRow(number) + "Device for device_alias - " + deviceAlias + " not found.",
+                    "device_found", "device_alias", deviceAlias);
     }
-    if (!known->second.insert(signal->second).second) {
+    if (!known->second.emplace(*signal).second) {
         throw fault("Unique error. " + InRow(number) + "Not unique - signal_alias.", "unique_signal",
-                    "signal_alias", signal->second);
+                    "signal_alias", *signal);
     }
 }
 
 void Validator::SignalSourcesCheck(std::int32_t number, const RowMap& row, const AliasMap& known) {
-    auto sourceDevices = row.find(kSourceDevicesColumn);
-    auto sourceSignals = row.find(kSourceSignalsColumn);
-    const bool hasDevices = sourceDevices != row.end();
-    const bool hasSignals = sourceSignals != row.end();
-    if (!hasDevices && !hasSignals) {
+    const std::optional<std::string_view> sourceDevices = row.Find(kSourceDevicesColumn);
+    const std::optional<std::string_view> sourceSignals = row.Find(kSourceSignalsColumn);
+    if (!sourceDevices && !sourceSignals) {
         return;
     }
-    auto fault = [number](const std::string& message, const std::string& column, const std::string& value) {
-        return WorkbookError(message, ErrorRecord{"Signals", number, column, value, "", "", "source_found", {}});
+    auto fault = [number](const std::string& message, const std::string& column, std::string_view value) {
+        return WorkbookError(message,
+                             ErrorRecord{"Signals", number, column, std::string(value), "", "", "source_found", {}});
     };
-    if (hasDevices != hasSignals) {
+    if (sourceDevices.has_value() != sourceSignals.has_value()) {
         throw fault("Signals sheet. " + InRow(number) + "Missing source_device_alias or source_signal_alias.",
-                    hasDevices ? kSourceSignalsColumn : kSourceDevicesColumn, "");
+                    sourceDevices ? kSourceSignalsColumn : kSourceDevicesColumn, "");
     }
-    const auto devices = SourceList(sourceDevices->second);
-    const auto signals = SourceList(sourceSignals->second);
+    const auto devices = SourceList(std::string(*sourceDevices));
+    const auto signals = SourceList(std::string(*sourceSignals));
     if (devices.size() != signals.size()) {
         throw fault("Signals sheet. " + InRow(number) +
                         "Given different amount of source_device_alias and source_signal_alias.",
-                    kSourceSignalsColumn, sourceSignals->second);
+                    kSourceSignalsColumn, *sourceSignals);
     }
     for (std::size_t i = 0; i < devices.size(); ++i) {
         auto entry = known.find(devices[i]);
         if (entry == known.end()) {
             throw fault("Not found error. " + InRow(number) + "Source device_alias - " + devices[i] + " not found.",
-                        kSourceDevicesColumn, sourceDevices->second);
+                        kSourceDevicesColumn, *sourceDevices);
         }
         if (entry->second.count(signals[i]) == 0) {
             throw fault("Not found error. " + InRow(number) + "Source signal_alias - " + signals[i] + " not found.",
-                        kSourceSignalsColumn, sourceSignals->second);
+                        kSourceSignalsColumn, *sourceSignals);
         }
     }
 }

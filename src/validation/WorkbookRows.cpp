@@ -1,5 +1,6 @@
 #include "validation/WorkbookRows.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -16,26 +17,22 @@ void WorkbookRows::ColumnsKeep(const std::vector<std::string>& columns) {
 }
 
 void WorkbookRows::SignalKeep(const RowMap& row) {
-    RowMap cells;
-    for (const std::string& column : columns_) {
-        if (const std::string* cell = CellFind(row, column)) {
-            cells.emplace(column, *cell);
-        }
-    }
-    const std::string* device = CellFind(row, kDeviceAliasColumn);
-    const std::string* signal = CellFind(row, kSignalAliasColumn);
-    if (!cells.empty() && device != nullptr && signal != nullptr) {
-        kept_.emplace(std::make_pair(*device, *signal), std::move(cells));
+    const std::optional<std::string_view> device = row.Find(kDeviceAliasColumn);
+    const std::optional<std::string_view> signal = row.Find(kSignalAliasColumn);
+    const bool kept = std::any_of(columns_.begin(), columns_.end(),
+                                  [&row](const std::string& column) { return row.Has(column); });
+    if (kept && device && signal) {
+        kept_.emplace(std::make_pair(*device, *signal), row);
     }
 }
 
-const std::string* WorkbookRows::SignalCell(std::string_view device, std::string_view signal,
-                                            const std::string& column) const {
-    if (kept_.empty()) {
-        return nullptr;
+std::optional<std::string_view> WorkbookRows::SignalCell(std::string_view device, std::string_view signal,
+                                                         const std::string& column) const {
+    if (kept_.empty() || std::find(columns_.begin(), columns_.end(), column) == columns_.end()) {
+        return std::nullopt;
     }
-    const auto found = kept_.find(std::make_pair(std::string(device), std::string(signal)));
-    return found == kept_.end() ? nullptr : CellFind(found->second, column);
+    const auto found = kept_.find(std::make_pair(device, signal));
+    return found == kept_.end() ? std::nullopt : found->second.Find(column);
 }
 
 WorkbookPlace WorkbookRows::DevicePlace(const std::string& device) const {
@@ -48,15 +45,16 @@ WorkbookPlace WorkbookRows::SignalPlace(const std::string& device, const std::st
 
 WorkbookPlace WorkbookRows::Find(const std::string& sheet, const std::string& device,
                                  const std::string* signal) const {
-    WorkbookPlace place{sheet, 0, nullptr};
+    WorkbookPlace place{sheet, 0, std::nullopt};
     const Sheet* read = SheetGet(sheet);
     if (read == nullptr) {
         return place;
     }
-    const auto first = read->first_rows.find(std::make_pair(device, signal == nullptr ? std::string() : *signal));
+    const auto first = read->first_rows.find(
+        std::make_pair(std::string_view(device), signal == nullptr ? std::string_view() : std::string_view(*signal)));
     if (first != read->first_rows.end()) {
-        place.row = first->second;
-        place.cells = &read->rows.at(first->second);
+        place.row = first->second.Number();
+        place.cells = first->second;
     }
     return place;
 }
@@ -72,14 +70,14 @@ const WorkbookRows::Sheet* WorkbookRows::SheetGet(const std::string& sheet) cons
         }
         if (read != nullptr) {
             // Rows in sheet order, so that the first row of a key stays.
-            for (const auto& [number, row] : read->rows) {
-                const std::string* device = CellFind(row, kDeviceAliasColumn);
-                if (device == nullptr) {
+            for (const RowMap row : read->rows) {
+                const std::optional<std::string_view> device = row.Find(kDeviceAliasColumn);
+                if (!device) {
                     continue;
                 }
-                read->first_rows.emplace(std::make_pair(*device, std::string()), number);
-                if (const std::string* signal = CellFind(row, kSignalAliasColumn)) {
-                    read->first_rows.emplace(std::make_pair(*device, *signal), number);
+                read->first_rows.emplace(std::make_pair(*device, std::string_view()), row);
+                if (const std::optional<std::string_view> signal = row.Find(kSignalAliasColumn)) {
+                    read->first_rows.emplace(std::make_pair(*device, *signal), row);
                 }
             }
         }

@@ -3,25 +3,29 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "excel/ExcelReader.h"
+#include "excel/RowTable.h"
 #include "validation/SchemaValidator.h"
 
 /// A row of a sheet of the workbook, as a message names it.
 struct WorkbookPlace {
-    std::string sheet;              // "Devices" or "Signals"
-    std::int32_t row = 0;           // 0: the row was not found
-    const RowMap* cells = nullptr;  // the row's cells as typed, when found
+    std::string sheet;            // "Devices" or "Signals"
+    std::int32_t row = 0;         // 0: the row was not found
+    std::optional<RowMap> cells;  // the row's cells as typed, when found
 };
 
-/// The workbook rows behind the documents of a run. Keeps the few signal
-/// cells that checks read beside the documents, and finds the row of a device
-/// or a signal for a message: the sheet is read again for that, as typed,
-/// only when a message needs it, so a clean run pays nothing for it.
+/// The workbook rows behind the documents of a run. Keeps views of the
+/// Signals rows whose cells checks read beside the documents (their table
+/// must outlive this object, and the cells of the kept columns must not
+/// change), and finds the row of a device or a signal for a message: the
+/// sheet is read again for that, as typed, only when a message needs it, so
+/// a clean run pays nothing for it.
 class WorkbookRows : public SchemaRowCells {
 public:
     /// Rows of the workbook open in `reader`, which must outlive this object.
@@ -29,11 +33,11 @@ public:
 
     /// The columns whose cells SignalKeep keeps from now on.
     void ColumnsKeep(const std::vector<std::string>& columns);
-    /// Keeps the cells of the kept columns of one Signals row, by its aliases.
+    /// Keeps a view of one Signals row, by its aliases, when it has a cell of a kept column.
     void SignalKeep(const RowMap& row);
-    /// A kept cell of the Signals row of (device, signal), or null.
-    const std::string* SignalCell(std::string_view device, std::string_view signal,
-                                  const std::string& column) const override;
+    /// The cell of a kept column of the Signals row of (device, signal), or nothing.
+    std::optional<std::string_view> SignalCell(std::string_view device, std::string_view signal,
+                                               const std::string& column) const override;
 
     /// The first Devices row with this device alias (row 0 when none).
     WorkbookPlace DevicePlace(const std::string& device) const;
@@ -46,7 +50,7 @@ private:
     /// finds each row at once.
     struct Sheet {
         RowTable rows;
-        std::map<std::pair<std::string, std::string>, std::int32_t> first_rows;  // signal "" for a device
+        std::map<std::pair<std::string_view, std::string_view>, RowMap> first_rows;  // signal "" for a device
     };
 
     WorkbookPlace Find(const std::string& sheet, const std::string& device, const std::string* signal) const;
@@ -54,6 +58,7 @@ private:
 
     ExcelReader& reader_;
     std::vector<std::string> columns_;
-    std::map<std::pair<std::string, std::string>, RowMap, std::less<>> kept_;
+    // Views of the rows' alias cells and of the rows.
+    std::map<std::pair<std::string_view, std::string_view>, RowMap> kept_;
     mutable std::map<std::string, std::unique_ptr<Sheet>> sheets_;   // read for messages; null: unreadable
 };

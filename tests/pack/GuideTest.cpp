@@ -121,7 +121,7 @@ std::string ObjectBuilt(const std::string& properties, const std::string& row, c
     RowMap cells;
     const rapidjson::Document rowCells = ParsedJson(row);
     for (const auto& cell : rowCells.GetObject()) {
-        cells[cell.name.GetString()] = cell.value.GetString();
+        cells.Set(cell.name.GetString(), cell.value.GetString());
     }
     const std::shared_ptr<Protocol> protocol = Factory::Create(0, "guide", schema);
     protocol->DeviceAdd(cells);
@@ -158,7 +158,7 @@ TEST(PackGuide, MathExpressionsAreBuiltFromTheScalingColumns) {
         RowMap cells;
         for (std::size_t i = 0; i < 3; ++i) {
             if (!row.at(i).empty()) {
-                cells[columns[i]] = row[i];
+                cells.Set(columns[i], row[i]);
             }
         }
         const std::string title = row[0] + "|" + row[1] + "|" + row[2];
@@ -215,7 +215,7 @@ TEST(PackGuide, TagEngineDocumentsAreThoseOfTheirRows) {
             RowMap cells;
             for (std::size_t column = 0; column < rows[row].size() && column < rows[0].size(); ++column) {
                 if (!rows[row][column].empty()) {
-                    cells[rows[0][column]] = rows[row][column];
+                    cells.Set(rows[0][column], rows[row][column]);
                 }
             }
             engine.SignalAdd(cells);

@@ -2,6 +2,7 @@
 // same bytes each time, and the converter reads exactly the source texts back
 // from the committed file.
 #include <cctype>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,14 @@ RowTable Expected(const SheetSource& sheet) {
     RowTable table;
     const std::vector<std::string>& headers = sheet.rows.front();
     for (std::size_t line = 1; line < sheet.rows.size(); ++line) {
-        RowMap row;
+        std::optional<RowMap> row;
         for (std::size_t column = 0; column < sheet.rows[line].size() && column < headers.size(); ++column) {
             if (!sheet.rows[line][column].empty()) {
-                row.emplace(Normalised(headers[column]), sheet.rows[line][column]);
+                if (!row) {
+                    row = table.RowAdd(static_cast<std::int32_t>(line + 1));
+                }
+                row->Emplace(Normalised(headers[column]), sheet.rows[line][column]);
             }
-        }
-        if (!row.empty()) {
-            table.emplace(static_cast<std::int32_t>(line + 1), row);
         }
     }
     return table;

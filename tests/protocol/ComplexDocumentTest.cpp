@@ -1,5 +1,8 @@
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,15 @@ const std::string kLinkPath = "/properties/links/items/properties";
 const std::string kDevicePath = kLinkPath + "/devices/items/properties";
 const std::string kJobPath = kDevicePath + "/jobs/items/properties";
 const std::string kTagPath = kJobPath + "/tags/items/properties";
+
+// A row of its own with the cells of `row` and those of `more` whose columns `row` lacks.
+RowMap RowWith(const RowMap& row, std::initializer_list<std::pair<std::string_view, std::string_view>> more) {
+    RowMap with = protocol_test::RowCopy(row);
+    for (const auto& [column, text] : more) {
+        with.Emplace(column, text);
+    }
+    return with;
+}
 
 // The nested levels of a schema, innermost first, each wrapped in its parent.
 std::string Level(const std::string& name, const std::string& inner) {
@@ -81,8 +93,8 @@ TEST_F(ComplexTest, DevicesShareTheLinkOfTheirChannelNameInRowOrder) {
     };
     for (Row& row : rows) {
         complex->DeviceAdd(row.cells);
-        EXPECT_EQ(complex->LinkIndexGet(), row.link) << row.cells["device_alias"];
-        EXPECT_EQ(complex->DeviceIndexGet(), row.device) << row.cells["device_alias"];
+        EXPECT_EQ(complex->LinkIndexGet(), row.link) << row.cells.At("device_alias");
+        EXPECT_EQ(complex->DeviceIndexGet(), row.device) << row.cells.At("device_alias");
         EXPECT_EQ(complex->WorkingPathGet(), kJobPath);
     }
     // The link keeps the members of its first row.
@@ -129,10 +141,8 @@ TEST_F(ComplexTest, ARowJoiningALinkGivesItsSettingsOrLeavesThemEmpty) {
     };
     for (const Case& c : cases) {
         auto complex = Make(schema);
-        RowMap first = c.first;
-        first.insert({{"device", "/dev/ttyS1"}, {"device_alias", "D1"}, {"address", "1"}});
-        RowMap second = c.second;
-        second.insert({{"device", "/dev/ttyS1"}, {"device_alias", "D2"}, {"address", "2"}});
+        RowMap first = RowWith(c.first, {{"device", "/dev/ttyS1"}, {"device_alias", "D1"}, {"address", "1"}});
+        RowMap second = RowWith(c.second, {{"device", "/dev/ttyS1"}, {"device_alias", "D2"}, {"address", "2"}});
         complex->DeviceAdd(first, 3);
         const std::string before = Links(*complex);
         try {

@@ -55,6 +55,25 @@ TEST_F(ComplexJobsTest, RowsWithOneRequestShareAJobAndEachAddsItsTag) {
                               {"tag_job_todo", "4"}}));
 }
 
+TEST_F(ComplexJobsTest, TheConvertedTextsAndTheJobIdReachTheSheetOfTheRows) {
+    RowTable signals{
+        {2, {{"device_alias", "D1"}, {"signal_alias", "S1"}, {"job_todo", "1;1"}, {"tag_job_todo", "2;3"}}},
+        {3, {{"device_alias", "D1"}, {"signal_alias", "S2"}, {"job_todo", "1;1"}}},
+        {4, {{"device_alias", "D3"}, {"signal_alias", "S3"}, {"job_todo", "1;2"}}}};
+    for (RowMap row : signals) {
+        complex_->SignalAdd(row);
+    }
+    EXPECT_EQ(signals, (RowTable{{2,
+                                  {{"device_alias", "D1"},
+                                   {"signal_alias", "S1"},
+                                   {"job_todo", "01|00|01"},
+                                   {"tag_job_todo", "02|00|03"},
+                                   {"job_id", "0"}}},
+                                 {3, {{"device_alias", "D1"}, {"signal_alias", "S2"}, {"job_todo", "01|00|01"}}},
+                                 {4, {{"device_alias", "D3"}, {"signal_alias", "S3"}, {"job_todo", "01|00|02"},
+                                      {"job_id", "0"}}}}));
+}
+
 TEST_F(ComplexJobsTest, AnAlreadyConvertedRequestJoinsTheJobOfItsListForm) {
     RowMap list{{"device_alias", "D1"}, {"signal_alias", "S1"}, {"job_todo", "3;100;2"}};
     RowMap converted{{"device_alias", "D1"}, {"signal_alias", "S2"}, {"job_todo", "03|00|64|00|02"},
@@ -80,8 +99,7 @@ TEST_F(ComplexJobsTest, NewJobsAreNumberedPerDeviceUnlessTheRowBringsItsOwnJobId
     };
     for (Case& c : cases) {
         complex_->SignalAdd(c.row);
-        const auto jobId = c.row.find("job_id");
-        EXPECT_EQ(jobId == c.row.end() ? "" : jobId->second, c.jobId) << c.row["job_todo"];
+        EXPECT_EQ(c.row.Find("job_id").value_or(""), c.jobId) << c.row.At("job_todo");
     }
     EXPECT_EQ(Json(Jobs(0, 0)), R"([{"job_todo":"01|00|01","job_id":0,"enable":0,"tags":[]},)"
                                 R"({"job_todo":"01|00|02","job_id":1,"enable":0,"tags":[]},)"
@@ -141,12 +159,10 @@ TEST_F(ComplexJobsTest, ABadRequestIsToldWithTheRowsTextsAndLeftUnconverted) {
          "Invalid character in: ; for tag_job_todo in signal S2"},
     };
     for (Case& c : cases) {
-        const RowMap before = c.row;
+        const RowMap before = protocol_test::RowCopy(c.row);
         EXPECT_EQ(Failure(c.row), c.message);
-        EXPECT_EQ(c.row.count("tag_job_todo") ? c.row.at("tag_job_todo") : "",
-                  before.count("tag_job_todo") ? before.at("tag_job_todo") : "");
-        EXPECT_EQ(c.row.count("job_todo") ? c.row.at("job_todo") : "",
-                  before.count("job_todo") ? before.at("job_todo") : "");
+        EXPECT_EQ(c.row.Find("tag_job_todo").value_or(""), before.Find("tag_job_todo").value_or(""));
+        EXPECT_EQ(c.row.Find("job_todo").value_or(""), before.Find("job_todo").value_or(""));
     }
 }
 
@@ -160,7 +176,7 @@ TEST_F(ComplexJobsTest, ANumberBeyondThirtyTwoBitsIsTooLargeForARequest) {
 TEST_F(ComplexJobsTest, RowsOfUnknownDevicesOrWithoutDeviceAliasAreIgnored) {
     RowMap rows[] = {{{"device_alias", "D9"}, {"job_todo", "3;x"}}, {{"signal_alias", "S1"}, {"job_todo", "1;1"}}};
     for (RowMap& row : rows) {
-        const RowMap before = row;
+        const RowMap before = protocol_test::RowCopy(row);
         complex_->SignalAdd(row);
         EXPECT_EQ(row, before);
     }
@@ -309,7 +325,7 @@ TEST_F(ComplexTest, SignalsContainerTakesEveryRowAsOneSignal) {
                      {{"device_alias", "D1"}, {"signal_alias", "S2"}},
                      {{"device_alias", "D9"}, {"signal_alias", "S3"}}};
     for (RowMap& row : rows) {
-        const RowMap before = row;
+        const RowMap before = protocol_test::RowCopy(row);
         complex->SignalAdd(row);
         EXPECT_EQ(row, before);  // no conversion and no "job_id" for signals
     }

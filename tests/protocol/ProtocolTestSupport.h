@@ -21,6 +21,15 @@ inline std::string Compact(const rapidjson::Value& value) {
     return buffer.GetString();
 }
 
+/// A row of its own with the cells of `row`: a copy of the view would change along with `row`.
+inline RowMap RowCopy(const RowMap& row) {
+    RowMap copy;
+    for (const auto& [column, text] : row) {
+        copy.Set(column, text);
+    }
+    return copy;
+}
+
 /// Parses `text`; throws std::runtime_error when it is no JSON text (a broken test input).
 inline rapidjson::Document Parse(const std::string& text) {
     rapidjson::Document document;

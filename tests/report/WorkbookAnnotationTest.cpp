@@ -122,8 +122,9 @@ TEST_F(WorkbookAnnotationTest, ListsEveryErrorOfABigPlantBeyondTheLinksASheetCan
     annotation.OpenFile(Path("annotated.xlsx"));
     const RowTable errors = annotation.SheetRead("Errors");
     ASSERT_EQ(errors.size(), records.size());
-    EXPECT_EQ(errors.rbegin()->first, kLastRow);
-    EXPECT_EQ(errors.rbegin()->second, (RowMap{{"cell", "Devices!A65600"}, {"sheet", "Devices"}, {"row", "65600"},
+    const RowMap last = errors.RowAt(errors.size() - 1);
+    EXPECT_EQ(last.Number(), kLastRow);
+    EXPECT_EQ(last, (RowMap{{"cell", "Devices!A65600"}, {"sheet", "Devices"}, {"row", "65600"},
                                                {"column", "devicealias"}, {"check", "required"},
                                                {"message", "Missing alias."}}));
 }

@@ -78,8 +78,8 @@ TEST_F(TagEngineTest, BareRowGetsEnableAndTopicsOnly) {
         {"enable": 1, "redis_source_key": "tag/d/s/in", "redis_result_key": "tag/d/s/rin"},
         {"enable": 1, "redis_source_key": "tag/d/s/rout", "redis_result_key": "tag/d/s/out"}])"));
     EXPECT_EQ(Links(), "[]");
-    ASSERT_EQ(row.count("protocol"), 1u);
-    EXPECT_EQ(row.at("protocol"), "");
+    ASSERT_TRUE(row.Has("protocol"));
+    EXPECT_EQ(row.At("protocol"), "");
 }
 
 TEST_F(TagEngineTest, ScaledSignalDividesInwardAndMultipliesOutward) {
@@ -118,8 +118,8 @@ TEST_F(TagEngineTest, VirtualSignalGainsTheQuotedTopicsAsSources) {
                   "redis_source_key": "tag/v/sum/out", "redis_result_key": "tag/v/sum/rout",
                   "math_expression": "\"tag/d1/s1/out\" + \"tag/d2/s2/out raw\" * 2", "virtual": true}]})"));
     // Later receivers of the row see the added pairs.
-    EXPECT_EQ(row.at("source_device_alias"), "d0 d1 d2");
-    EXPECT_EQ(row.at("source_signal_alias"), "s0 s1 s2");
+    EXPECT_EQ(row.At("source_device_alias"), "d0 d1 d2");
+    EXPECT_EQ(row.At("source_signal_alias"), "s0 s1 s2");
 }
 
 TEST_F(TagEngineTest, VirtualSignalWithoutSourceCellsGetsThemCreated) {
@@ -128,17 +128,34 @@ TEST_F(TagEngineTest, VirtualSignalWithoutSourceCellsGetsThemCreated) {
                {"protocol", "virtual"},
                {"math_expression", "\"tag/d1/s1/out\" - \"tag/d2/s2/out\""}};
     engine_.SignalAdd(row);
-    EXPECT_EQ(row.at("source_device_alias"), " d1 d2");
-    EXPECT_EQ(row.at("source_signal_alias"), " s1 s2");
+    EXPECT_EQ(row.At("source_device_alias"), " d1 d2");
+    EXPECT_EQ(row.At("source_signal_alias"), " s1 s2");
     EXPECT_EQ(Links(), Json(R"([{"virtual": true, "target_topic": "tag/v/x/in",
                                  "source_topics": ["tag/d1/s1/out", "tag/d2/s2/out"]}])"));
+}
+
+// The hub hands the engine views of the Signals sheet's rows: the cells the
+// engine adds are the sheet's, for the receivers after it.
+TEST_F(TagEngineTest, CellsAddedThroughARowViewLandInItsSheet) {
+    RowTable sheet{{2, {{"device_alias", "d"}, {"signal_alias", "s"}}},
+                   {3, {{"device_alias", "v"}, {"signal_alias", "x"}, {"protocol", "virtual"},
+                        {"math_expression", "\"tag/d/s/out\" * 2"}}}};
+    for (RowMap row : sheet) {
+        engine_.SignalAdd(row, row.Number());
+    }
+    EXPECT_EQ(sheet, (RowTable{{2, {{"device_alias", "d"}, {"signal_alias", "s"}, {"protocol", ""}}},
+                               {3, {{"device_alias", "v"}, {"signal_alias", "x"}, {"protocol", "virtual"},
+                                    {"math_expression", "\"tag/d/s/out\" * 2"},
+                                    {"source_device_alias", " d"}, {"source_signal_alias", " s"}}}}));
+    EXPECT_EQ(Links(),
+              Json(R"([{"virtual": true, "target_topic": "tag/v/x/in", "source_topics": ["tag/d/s/out"]}])"));
 }
 
 TEST_F(TagEngineTest, VirtualSignalWithoutQuotedTopicsHasNoLink) {
     RowMap row{{"device_alias", "v"}, {"signal_alias", "x"}, {"protocol", "virtual"}, {"multiply", "2"}};
     engine_.SignalAdd(row);
-    EXPECT_EQ(row.count("source_device_alias"), 0u);
-    EXPECT_EQ(row.count("source_signal_alias"), 0u);
+    EXPECT_FALSE(row.Has("source_device_alias"));
+    EXPECT_FALSE(row.Has("source_signal_alias"));
     EXPECT_EQ(Document(), Json(R"({"links": [], "tags": [
         {"enable": 1, "redis_source_key": "tag/v/x/out", "redis_result_key": "tag/v/x/rout",
          "math_expression": "value * 2", "virtual": true}]})"));
@@ -171,7 +188,9 @@ TEST_F(TagEngineTest, LinksOfOrdinaryAndVirtualTags) {
                    {"protocol", "p"},
                    {"source_device_alias", "m1;m2"},
                    {"source_signal_alias", "a1;a2"}};
-        row.insert(c.extra.begin(), c.extra.end());
+        for (const auto& [column, text] : c.extra) {
+            row.Emplace(column, text);
+        }
         engine.SignalAdd(row);
         const rapidjson::Value& links = engine.DeviceReferenceGet()["links"];
         ASSERT_EQ(links.Size(), 1u) << c.title;
@@ -218,8 +237,8 @@ TEST_F(TagEngineTest, LinkKeepsUpTo255SourcePairsAndRejectsMore) {
     ASSERT_EQ(sources.Size(), 255u);
     EXPECT_STREQ(sources[254].GetString(), "tag/d/s254/out");
 
-    row["source_device_alias"] += "d";
-    row["source_signal_alias"] += "s255";
+    row.Set("source_device_alias", devices + "d");
+    row.Set("source_signal_alias", signals + "s255");
     try {
         engine_.SignalAdd(row);
         FAIL() << "256 source pairs accepted";
@@ -251,8 +270,8 @@ TEST_F(TagEngineTest, QuotedTextWithoutAliasesAddsOnlyBlanks) {
                {"protocol", "virtual"},
                {"math_expression", "\"const\" + \"tag/d1/s1/out\""}};
     engine_.SignalAdd(row);
-    EXPECT_EQ(row.at("source_device_alias"), "  d1");
-    EXPECT_EQ(row.at("source_signal_alias"), "  s1");
+    EXPECT_EQ(row.At("source_device_alias"), "  d1");
+    EXPECT_EQ(row.At("source_signal_alias"), "  s1");
     EXPECT_EQ(Links(), Json(R"([{"virtual": true, "target_topic": "tag/v/x/in",
                                  "source_topics": ["tag/d1/s1/out"]}])"));
 }
@@ -307,7 +326,9 @@ TEST(TagEngineFailures, UnconvertibleCellsThrowStandardConversionErrors) {
     for (const auto& c : cases) {
         TagEngine engine;
         RowMap row{{"device_alias", "d"}, {"signal_alias", "s"}, {"protocol", "p"}};
-        row.insert(c.extra.begin(), c.extra.end());
+        for (const auto& [column, text] : c.extra) {
+            row.Emplace(column, text);
+        }
         try {
             engine.SignalAdd(row);
             ADD_FAILURE() << c.title << ": no exception";
@@ -367,7 +388,7 @@ TEST(TagEngineProtocols, SlaveAndCommandTests) {
     };
     for (const auto& c : commands) {
         EXPECT_EQ(engine.CheckIsCommand(c.device, c.row), c.command)
-            << c.device << " " << c.row.begin()->first << "=" << c.row.begin()->second;
+            << c.device << " " << c.row;
     }
 }
 

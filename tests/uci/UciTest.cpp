@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/UciReader.h"
@@ -221,16 +223,68 @@ TEST_F(UciWriteTest, QuotesInValuesAreEscapedTheUciWay) {
                               "\n");
 }
 
-TEST_F(UciWriteTest, RowsAreCopiedWhenHandedIn) {
+// The writer is the last receiver of a signal row, so it gives the row itself
+// its device name, and it writes the cells the rows hold when it writes.
+TEST_F(UciWriteTest, RowsAreKeptAsViewsAndSignalRowsGetTheirDeviceName) {
     Uci uci;
-    RowMap device{{"device_alias", "d"}};
+    RowMap device{{"device_alias", "d"}, {"name", "main"}};
     RowMap signal{{"device_alias", "d"}, {"signal_alias", "s"}};
+    RowMap named{{"device_alias", "d"}, {"signal_alias", "t"}, {"device_name", "own"}};
     uci.DeviceAdd(device, 2);
     uci.SignalAdd(signal, 2);
-    device["name"] = "later";
-    signal["extra"] = "later";
+    uci.SignalAdd(named, 3);
+    EXPECT_EQ(signal.Find("device_name"), std::optional<std::string_view>("main"));
+    EXPECT_EQ(named.Find("device_name"), std::optional<std::string_view>("own"));
+    signal.Set("extra", "later");
     const std::string content = Write(uci);
-    EXPECT_EQ(content.find("later"), std::string::npos) << content;
+    EXPECT_NE(content.find("config signal 'd_s'\n"
+                           "\toption output_topic 'tag/d/s/out'\n"
+                           "\toption raw_output_topic 'tag/d/s/rout'\n"
+                           "\toption input_topic 'tag/d/s/in'\n"
+                           "\toption device_alias 'd'\n"
+                           "\toption device_name 'main'\n"
+                           "\toption extra 'later'\n"),
+              std::string::npos)
+        << content;
+}
+
+// Rows of one sheet share its columns: a section holds only its own row's cells.
+TEST_F(UciWriteTest, RowsOfOneSheetWriteOnlyTheirOwnCells) {
+    const RowTable devices{{2, {{"device_alias", "d"}, {"name", "main"}}}, {3, {{"device_alias", "e"}}}};
+    const RowTable signals{{2, {{"device_alias", "d"}, {"signal_alias", "s"}, {"unit(kv)", "1"}}},
+                           {3, {{"device_alias", "e"}, {"signal_alias", "t"}}}};
+    Uci uci;
+    for (const RowMap row : devices) {
+        uci.DeviceAdd(row, row.Number());
+    }
+    for (const RowMap row : signals) {
+        uci.SignalAdd(row, row.Number());
+    }
+    EXPECT_EQ(Write(uci), kHeader +
+                              "config device 'd'\n"
+                              "\toption device_alias 'd'\n"
+                              "\toption name 'main'\n"
+                              "\n"
+                              "config signal 'd_s'\n"
+                              "\toption output_topic 'tag/d/s/out'\n"
+                              "\toption raw_output_topic 'tag/d/s/rout'\n"
+                              "\toption input_topic 'tag/d/s/in'\n"
+                              "\toption device_alias 'd'\n"
+                              "\toption device_name 'main'\n"
+                              "\toption signal_alias 's'\n"
+                              "\toption unit_kv_ '1'\n"
+                              "\n"
+                              "config device 'e'\n"
+                              "\toption device_alias 'e'\n"
+                              "\n"
+                              "config signal 'e_t'\n"
+                              "\toption output_topic 'tag/e/t/out'\n"
+                              "\toption raw_output_topic 'tag/e/t/rout'\n"
+                              "\toption input_topic 'tag/e/t/in'\n"
+                              "\toption device_alias 'e'\n"
+                              "\toption device_name ''\n"
+                              "\toption signal_alias 't'\n"
+                              "\n");
 }
 
 TEST(UciTest, MapWriteWritesEveryKeyInByteOrderThenTheClosingBlankLine) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -156,10 +158,13 @@ TEST(PlantKeywordReports, NameTheItemsTheMembersAndTheFault) {
 class TableCells : public SchemaRowCells {
 public:
     explicit TableCells(std::map<std::string, std::string> cells) : cells_(std::move(cells)) {}
-    const std::string* SignalCell(std::string_view device, std::string_view signal,
-                                  const std::string& column) const override {
+    std::optional<std::string_view> SignalCell(std::string_view device, std::string_view signal,
+                                               const std::string& column) const override {
         const auto found = cells_.find(std::string(device) + "/" + std::string(signal) + "/" + column);
-        return found == cells_.end() ? nullptr : &found->second;
+        if (found == cells_.end()) {
+            return std::nullopt;
+        }
+        return found->second;
     }
 
 private:

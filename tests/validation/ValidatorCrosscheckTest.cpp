@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,8 +62,8 @@ TEST(ValidatorSignals, GatherAliasesFillsTheGivenMap) {
 
 struct SignalCase {
     const char* name;
-    RowTable rows;
-    std::string failure;  // empty when the sheet passes
+    std::vector<RowTable::Literal> rows;  // a table is not copied, as test parameters are
+    std::string failure;                  // empty when the sheet passes
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
@@ -71,19 +72,28 @@ class SignalCheck : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalCheck, ReportsTheFirstViolation) {
     const AliasMap devices = {{"d1", {}}, {"d2", {}}};
-    EXPECT_EQ(FailureOf(GetParam().rows, devices), GetParam().failure);
+    RowTable rows;
+    for (const RowTable::Literal& literal : GetParam().rows) {
+        RowMap row = rows.RowAdd(literal.number);
+        for (const auto& [column, text] : literal.cells) {
+            row.Set(column, text);
+        }
+    }
+    EXPECT_EQ(FailureOf(rows, devices), GetParam().failure);
 }
 
-RowMap Signal(const std::string& device, const std::string& signal) {
+using Cells = std::vector<std::pair<std::string, std::string>>;
+
+Cells Signal(const std::string& device, const std::string& signal) {
     return {{"device_alias", device}, {"signal_alias", signal}};
 }
 
-RowMap Sourced(const std::string& device, const std::string& signal, const std::string& sourceDevices,
-               const std::string& sourceSignals) {
-    RowMap row = Signal(device, signal);
-    row["source_device_alias"] = sourceDevices;
-    row["source_signal_alias"] = sourceSignals;
-    return row;
+Cells Sourced(const std::string& device, const std::string& signal, const std::string& sourceDevices,
+              const std::string& sourceSignals) {
+    Cells cells = Signal(device, signal);
+    cells.emplace_back("source_device_alias", sourceDevices);
+    cells.emplace_back("source_signal_alias", sourceSignals);
+    return cells;
 }
 
 INSTANTIATE_TEST_SUITE_P(
