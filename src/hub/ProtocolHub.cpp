@@ -219,11 +219,14 @@ void ProtocolHub::DeviceRefuse(const RowMap& row, bool aliasKnownBefore) {
     }
     const std::string text(*alias);
     device_signal_aliases_.erase(text);
-    device_protocols_.erase(text);
+    signal_devices_.erase(text);
     refused_devices_.insert(text);
 }
 
 bool ProtocolHub::DeviceRefused(const RowMap& row) const {
+    if (refused_devices_.empty()) {
+        return false;
+    }
     const auto alias = row.Find("device_alias");
     return alias && refused_devices_.count(std::string(*alias)) != 0;
 }
@@ -231,9 +234,9 @@ bool ProtocolHub::DeviceRefused(const RowMap& row) const {
 // Signals rows carry no protocol: it is their device's.
 ErrorRecord ProtocolHub::SignalPlace(const RowMap& row) const {
     ErrorRecord place = RowPlace("Signals", row);
-    const auto owner = device_protocols_.find(place.device);
-    if (owner != device_protocols_.end()) {
-        place.protocol = owner->second;
+    const auto owner = signal_devices_.find(place.device);
+    if (owner != signal_devices_.end() && owner->second.protocol) {
+        place.protocol = *owner->second.protocol;
     }
     return place;
 }
@@ -294,7 +297,7 @@ void ProtocolHub::DeviceAssign(RowMap& row) {
                             CellPlace("device_alias", alias, "unique_device"));
     }
     const std::string protocolName(base["protocol"].GetString(), base["protocol"].GetStringLength());
-    device_protocols_.emplace(alias, protocolName);
+    signal_devices_[alias].protocol = protocolName;
 
     const auto known = protocol_by_name_.find(protocolName);
     if (known == protocol_by_name_.end()) {
@@ -339,10 +342,26 @@ void ProtocolHub::AssignSignals() {
     std::cout << "Found " << signals_.size() << " signals." << std::endl;
     SignalsCheck(signals_);
 
-    const auto holders = AliasIndexBuild();
+    HoldersFind();
     RowColumnsKeep();
+    // What each receiver of a Signals row reads and writes, in the order they
+    // take it; a later receiver sees what an earlier one wrote:
+    // - the checks above read device_alias, signal_alias, the source columns
+    //   and the tag engine's cells, and write nothing;
+    // - the hub keeps the cells that checks read beside the documents, as
+    //   typed, and adds "protocol" (its device's) when the row has none;
+    // - the protocols holding the device read the columns their schemas name;
+    //   a complex protocol writes the converted requests back to "job_todo"
+    //   and "tag_job_todo", and adds "job_id" when the row makes a job;
+    // - the tag engine reads protocol, the aliases, the scaling, formula and
+    //   option columns, adds "protocol" when absent, and adds the sources a
+    //   formula names to "source_device_alias" and "source_signal_alias";
+    // - the events log reads "log" or "log_size";
+    // - the UCI writer adds "device_name" (its device's name) when absent and
+    //   keeps the row, writing every cell as it is at the end of the run.
+    // The whole-run tests of the UCI file show each addition and change.
     for (RowMap row : signals_) {
-        errors_.Attempt([&] { return SignalPlace(row); }, [&] { SignalAssign(row, holders); });
+        errors_.Attempt([&] { return SignalPlace(row); }, [&] { SignalAssign(row); });
     }
 }
 
@@ -387,15 +406,15 @@ void ProtocolHub::SignalsCheck(RowTable& rows) {
     rows.RowsKeep([&](const RowMap&) { return !refused[position++]; });
 }
 
-void ProtocolHub::SignalAssign(RowMap& row, const std::unordered_map<std::string, std::vector<Protocol*>>& holders) {
+void ProtocolHub::SignalAssign(RowMap& row) {
     workbook_rows_.SignalKeep(row);
     const std::string alias(row.At("device_alias"));
-    const auto owner = device_protocols_.find(alias);
-    row.Emplace("protocol", owner == device_protocols_.end() ? std::string() : owner->second);
+    const auto found = signal_devices_.find(alias);
+    const SignalDevice* device = found == signal_devices_.end() ? nullptr : &found->second;
+    row.Emplace("protocol", device != nullptr && device->protocol ? *device->protocol : std::string());
 
-    const auto found = holders.find(alias);
-    if (found != holders.end()) {
-        for (Protocol* protocol : found->second) {
+    if (device != nullptr) {
+        for (Protocol* protocol : device->holders) {
             // Asked again for every row: a complex protocol selects the device here.
             if (!protocol->CheckContainsAlias(alias)) {
                 continue;
@@ -425,7 +444,7 @@ void ProtocolHub::RowColumnsKeep() {
     workbook_rows_.ColumnsKeep(columns);
 }
 
-std::unordered_map<std::string, std::vector<Protocol*>> ProtocolHub::AliasIndexBuild() const {
+void ProtocolHub::HoldersFind() {
     // A protocol can only hold a device alias as a string member "device_alias"
     // of its document, and signals add no devices, so collecting those members
     // once gives, for every alias, the protocols (in list order) that the
@@ -434,7 +453,9 @@ std::unordered_map<std::string, std::vector<Protocol*>> ProtocolHub::AliasIndexB
     for (const auto& protocol : protocols_) {
         AliasesCollect(protocol->DeviceReferenceGet(), protocol.get(), index);
     }
-    return index;
+    for (auto& [alias, holders] : index) {
+        signal_devices_[alias].holders = std::move(holders);
+    }
 }
 
 void ProtocolHub::LogAdd(RowMap& row) {

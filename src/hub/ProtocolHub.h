@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -91,9 +92,9 @@ private:
     bool SourceRefused(const RowMap& row) const;
     ErrorRecord SignalPlace(const RowMap& row) const;
     void SignalsCheck(RowTable& rows);
-    void SignalAssign(RowMap& row, const std::unordered_map<std::string, std::vector<Protocol*>>& holders);
+    void SignalAssign(RowMap& row);
     void ProtocolCreate(const std::string& protocolName, const std::string& alias, RowMap& row);
-    std::unordered_map<std::string, std::vector<Protocol*>> AliasIndexBuild() const;
+    void HoldersFind();
     void LogAdd(RowMap& row);
     void RowColumnsKeep();
     void TagEngineValidate(const std::function<void(ErrorRecord)>& found);
@@ -112,7 +113,12 @@ private:
     ProtocolList protocols_;
     Uci uci_;
     UsedPorts used_ports_;
-    std::map<std::string, std::string> device_protocols_;
+    /// What a signal row needs of its device, found once per row by its alias.
+    struct SignalDevice {
+        std::optional<std::string> protocol;  // the protocol of the Devices row that made it
+        std::vector<Protocol*> holders;       // the protocols whose documents hold the alias
+    };
+    std::unordered_map<std::string, SignalDevice> signal_devices_;
     AliasMap device_signal_aliases_;
     rapidjson::Document device_schema_;
     TagEngine tag_engine_;

@@ -16,23 +16,33 @@ void WorkbookRows::ColumnsKeep(const std::vector<std::string>& columns) {
     columns_ = columns;
 }
 
+// The cells are kept as typed: a receiver that changes one of them later (a
+// request converted, sources added from a formula) does not change what the
+// checks read. Their texts stay in the sheet's arena either way.
 void WorkbookRows::SignalKeep(const RowMap& row) {
     const std::optional<std::string_view> device = row.Find(kDeviceAliasColumn);
     const std::optional<std::string_view> signal = row.Find(kSignalAliasColumn);
-    const bool kept = std::any_of(columns_.begin(), columns_.end(),
-                                  [&row](const std::string& column) { return row.Has(column); });
-    if (kept && device && signal) {
-        kept_.emplace(std::make_pair(*device, *signal), row);
+    if (!device || !signal) {
+        return;
+    }
+    std::vector<std::optional<std::string_view>> cells;
+    cells.reserve(columns_.size());
+    for (const std::string& column : columns_) {
+        cells.push_back(row.Find(column));
+    }
+    if (std::any_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.has_value(); })) {
+        kept_.emplace(std::make_pair(*device, *signal), std::move(cells));
     }
 }
 
 std::optional<std::string_view> WorkbookRows::SignalCell(std::string_view device, std::string_view signal,
                                                          const std::string& column) const {
-    if (kept_.empty() || std::find(columns_.begin(), columns_.end(), column) == columns_.end()) {
+    const auto place = std::find(columns_.begin(), columns_.end(), column);
+    if (kept_.empty() || place == columns_.end()) {
         return std::nullopt;
     }
     const auto found = kept_.find(std::make_pair(device, signal));
-    return found == kept_.end() ? std::nullopt : found->second.Find(column);
+    return found == kept_.end() ? std::nullopt : found->second[static_cast<std::size_t>(place - columns_.begin())];
 }
 
 WorkbookPlace WorkbookRows::DevicePlace(const std::string& device) const {

@@ -20,10 +20,9 @@ struct WorkbookPlace {
     std::optional<RowMap> cells;  // the row's cells as typed, when found
 };
 
-/// The workbook rows behind the documents of a run. Keeps views of the
-/// Signals rows whose cells checks read beside the documents (their table
-/// must outlive this object, and the cells of the kept columns must not
-/// change), and finds the row of a device or a signal for a message: the
+/// The workbook rows behind the documents of a run. Keeps the cells, as
+/// typed, of the Signals rows that checks read beside the documents (as views
+/// of their sheet's texts: the table must outlive this object), and finds the row of a device or a signal for a message: the
 /// sheet is read again for that, as typed, only when a message needs it, so
 /// a clean run pays nothing for it.
 class WorkbookRows : public SchemaRowCells {
@@ -33,7 +32,7 @@ public:
 
     /// The columns whose cells SignalKeep keeps from now on.
     void ColumnsKeep(const std::vector<std::string>& columns);
-    /// Keeps a view of one Signals row, by its aliases, when it has a cell of a kept column.
+    /// Keeps the cells of the kept columns of one Signals row, by its aliases, when it has any.
     void SignalKeep(const RowMap& row);
     /// The cell of a kept column of the Signals row of (device, signal), or nothing.
     std::optional<std::string_view> SignalCell(std::string_view device, std::string_view signal,
@@ -59,6 +58,7 @@ private:
     ExcelReader& reader_;
     std::vector<std::string> columns_;
     // Views of the rows' alias cells and of the rows.
-    std::map<std::pair<std::string_view, std::string_view>, RowMap> kept_;
+    // the cells of the kept columns, in their order, as typed
+    std::map<std::pair<std::string_view, std::string_view>, std::vector<std::optional<std::string_view>>> kept_;
     mutable std::map<std::string, std::unique_ptr<Sheet>> sheets_;   // read for messages; null: unreadable
 };

@@ -17,7 +17,7 @@ namespace {
 using Text = std::optional<std::string_view>;
 
 TEST(WorkbookRows, SignalCellAnswersForTheKeptColumnsOfTheFirstRowOfItsAliases) {
-    const RowTable signals{
+    RowTable signals{
         {2, {{"device_alias", "plc"}, {"signal_alias", "s1"}, {"bit_select", "3"}, {"comment", "c1"}}},
         {3, {{"device_alias", "plc"}, {"signal_alias", "s2"}, {"comment", "c2"}}},
         {4, {{"device_alias", "plc"}, {"signal_alias", "s1"}, {"bit_select", "9"}}},
@@ -37,6 +37,10 @@ TEST(WorkbookRows, SignalCellAnswersForTheKeptColumnsOfTheFirstRowOfItsAliases) 
     EXPECT_EQ(rows.SignalCell("plc", "s2", "signal_alias"), Text());
     EXPECT_EQ(rows.SignalCell("", "s3", "bit_select"), Text());     // no device alias
     EXPECT_EQ(rows.SignalCell("plc", "s9", "bit_select"), Text());
+
+    // Receivers change cells of the row after it is kept; the checks read them as typed.
+    signals.RowAt(0).Set("bit_select", "changed later");
+    EXPECT_EQ(rows.SignalCell("plc", "s1", "bit_select"), Text("3"));
 }
 
 TEST(WorkbookRows, PlacesAreTheFirstRowsOfTheirAliasesWithTheirCellsAsTyped) {
