@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 /// The columns of one sheet: every normalised header interned once and known
@@ -28,7 +27,13 @@ public:
     const std::vector<Id>& NameOrder() const;
 
 private:
-    std::deque<std::string> names_;  // a deque: the views in ids_ stay valid as names are added
-    std::unordered_map<std::string_view, Id> ids_;
+    static std::size_t Hash(std::string_view name);
+    void Rehash(std::size_t slots);
+    void SlotPlace(Id id);
+
+    std::deque<std::string> names_;
+    // Open addressing over a power-of-two number of slots, at most half full:
+    // a sheet has a few dozen columns, looked up by name for every row.
+    std::vector<Id> slots_;
     std::vector<Id> name_order_;
 };

@@ -94,6 +94,24 @@ TEST(RowTableTest, RowsKeepAndSortKeepEachRowWhole) {
     EXPECT_EQ(table.RowFind(9)->At("k"), "nine");
 }
 
+// Many columns: every name keeps its id as the column index grows.
+TEST(RowTableTest, ColumnIdsStayFoundAsColumnsAreAdded) {
+    SheetColumns columns;
+    for (int column = 0; column < 300; ++column) {
+        EXPECT_EQ(columns.Add("c" + std::to_string(column)), static_cast<SheetColumns::Id>(column));
+    }
+    for (int column = 0; column < 300; ++column) {
+        EXPECT_EQ(columns.Find("c" + std::to_string(column)), static_cast<SheetColumns::Id>(column));
+    }
+    EXPECT_EQ(columns.Add("c7"), 7u);
+    EXPECT_EQ(columns.Find("c300"), SheetColumns::kNone);
+    EXPECT_EQ(columns.Find(""), SheetColumns::kNone);
+    EXPECT_EQ(SheetColumns().Find("c1"), SheetColumns::kNone);
+    EXPECT_EQ(columns.NameGet(columns.NameOrder().front()), "c0");
+    EXPECT_EQ(columns.NameGet(columns.NameOrder()[1]), "c1");
+    EXPECT_EQ(columns.NameGet(columns.NameOrder()[2]), "c10");
+}
+
 class SheetReadingTest : public excel_test::PackageTest {};
 EXCEL_TEST_BOTH_READINGS(SheetReadingTest);
 
