@@ -31,9 +31,15 @@ private:
     void Rehash(std::size_t slots);
     void SlotPlace(Id id);
 
-    std::deque<std::string> names_;
+    struct Slot {
+        Id id = kNone;
+        std::uint32_t hash = 0;  // the low half of the name's hash
+    };
+
+    std::deque<std::string> names_;        // a deque: names stay where they are as names are added
+    std::vector<std::string_view> views_;  // names_ by id, for look-ups
     // Open addressing over a power-of-two number of slots, at most half full:
     // a sheet has a few dozen columns, looked up by name for every row.
-    std::vector<Id> slots_;
+    std::vector<Slot> slots_;
     std::vector<Id> name_order_;
 };

@@ -360,11 +360,6 @@ void ProtocolHub::AssignSignals() {
     // - the UCI writer adds "device_name" (its device's name) when absent and
     //   keeps the row, writing every cell as it is at the end of the run.
     // The whole-run tests of the UCI file show each addition and change.
-    // The columns receivers add are made once here, so that the rows widen
-    // once, not at each new column.
-    for (const char* added : {"protocol", "job_id", "source_device_alias", "source_signal_alias", "device_name"}) {
-        signals_.ColumnAdd(added);
-    }
     for (RowMap row : signals_) {
         errors_.Attempt([&] { return SignalPlace(row); }, [&] { SignalAssign(row); });
     }
