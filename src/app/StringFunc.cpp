@@ -50,6 +50,10 @@ std::vector<std::string> StringFunc::StringSplit(const std::string& text, const 
     return tokens;
 }
 
+std::vector<std::string> StringFunc::ListSplit(const std::string& text) {
+    return StringSplit(text, " \n\t;,");
+}
+
 std::string StringFunc::ToLower(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') {

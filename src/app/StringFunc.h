@@ -20,6 +20,9 @@ public:
     /// empty tokens are dropped, so runs of delimiters and delimiters at
     /// either end produce none. Tokens come in text order.
     static std::vector<std::string> StringSplit(const std::string& text, const std::string& delimiters);
+    /// The items of a list cell (array members, source devices and signals):
+    /// `text` split at blanks, line feeds, tabs, ";" and ",".
+    static std::vector<std::string> ListSplit(const std::string& text);
     /// `text` with the ASCII letters A to Z made lower case; other bytes unchanged.
     static std::string ToLower(std::string text);
     /// `text` with the ASCII letters a to z made upper case; other bytes unchanged.

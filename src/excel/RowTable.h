@@ -56,6 +56,10 @@ public:
     std::optional<std::string_view> Find(Id id) const;
     /// The text of column `column`, or nothing when the row has no such cell.
     std::optional<std::string_view> Find(std::string_view column) const;
+    /// The text of column `id`, or empty when the row has no such cell.
+    std::string_view Text(Id id) const { return Find(id).value_or(std::string_view()); }
+    /// The text of column `column`, or empty when the row has no such cell.
+    std::string_view Text(std::string_view column) const { return Find(column).value_or(std::string_view()); }
     /// The text of column `column`; throws std::out_of_range when the row has no such cell.
     std::string_view At(std::string_view column) const;
     /// Whether the row has a cell of column `column`.

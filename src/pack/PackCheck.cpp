@@ -27,7 +27,7 @@ const std::vector<std::string> kEntryMembers = {"type", "path"};
 
 // One JSON pointer step (RFC 6901).
 std::string Token(const std::string& name) {
-    return "/" + Protocol::PointerTokenForm(name);
+    return "/" + PropertiesPlan::PointerTokenForm(name);
 }
 
 template <std::size_t N>

@@ -11,6 +11,7 @@
 #include <rapidjson/document.h>
 
 #include "excel/ExcelReader.h"
+#include "protocol/PropertiesPlan.h"
 
 /// Separation key -> the devices of one output document, in document order,
 /// keys in ascending byte order. The devices still use the pool of the
@@ -67,9 +68,6 @@ public:
                                       const std::string& name);
     /// Text form of a scalar: "true", "false", the string, decimal integers, "%f" otherwise; empty for the rest.
     static std::string ObjectValueAsString(const rapidjson::Value& value);
-    /// A member name as one JSON-pointer token: "~" and "/" escaped, so that a
-    /// name holding them addresses its own member and not a deeper path.
-    static std::string PointerTokenForm(const std::string& name);
     /// Joins the text forms of the device members named by the string items of `separator`.
     static std::string FindDeviceSeparator(const rapidjson::Value& separator, const rapidjson::Value& device);
 
@@ -87,12 +85,7 @@ public:
     /// throws std::runtime_error for a bad path, bad rules or an unusable numeric default.
     bool CreateObject(rapidjson::Value& object, Allocator& allocator, const std::string& path, const RowMap& row);
 
-    /// A member that a row's own cell gives: the member, the column read and its text as typed.
-    struct CellSource {
-        std::string member;
-        std::string column;
-        std::string text;
-    };
+    using CellSource = PropertiesPlan::CellSource;
     /// The members of the properties object at `path` that CreateObject takes from a cell of the
     /// row (the member's column, else its alias column), in schema order; members made by rules,
     /// defaults or as arrays are left out. Throws as CreateObject for a bad path.
@@ -102,10 +95,6 @@ public:
     static std::string MapValueFind(const RowMap& row, const std::string& column);
     /// Sets `value` to a 32-bit integer (when `integer` and the text is one), null for "null", else a string copy.
     static void ValueSetByType(rapidjson::Value& value, const std::string& text, Allocator& allocator, bool integer);
-    /// True when the property schema's "type" is, or lists, "integer".
-    static bool ConvertToInteger(const rapidjson::Value& propertySchema);
-    /// True when the type name is "integer".
-    static bool CheckIfInteger(const std::string& name);
 
 protected:
     /// The schema value at the JSON pointer `path`, or null when it does not resolve.
@@ -117,26 +106,11 @@ protected:
     std::string protocol_;
 
 private:
-    // The schema is read once per properties path and compiled into a plan;
-    // building a row then only walks the plan. Defined in Protocol.cpp.
-    struct DefaultPlan;
-    struct ValueSource;
-    struct RulesPlan;
-    struct PropertyPlan;
-    struct PropertiesPlan;
-
+    // The schema is read once per properties path into a plan; building a
+    // row then only walks the plan.
     const PropertiesPlan& PlanGet(const std::string& path);
-    std::unique_ptr<PropertiesPlan> CompileProperties(const std::string& path) const;
-    ValueSource CompileSource(const std::string& name, const std::string& basePath) const;
-    DefaultPlan CompileDefault(const std::string& defaultPath) const;
-    RulesPlan CompileRules(const std::string& rulesPath, const std::string& basePath) const;
-
-    bool CreateArray(rapidjson::Value& object, const PropertyPlan& property, const RowMap& row);
-    static std::string RulesSet(const RowMap& row, const RulesPlan& rules);
-    static std::string DefaultValueFind(const DefaultPlan& fallback, const RowMap& row);
-    static std::string ValueFind(const RowMap& row, const ValueSource& source);
-    std::string AliasFind(const std::string& aliasPath) const;
+    bool CreateArray(rapidjson::Value& object, const PropertiesPlan::Property& property, const RowMap& row);
     static std::string ConvertCaseInsensitive(std::string text, bool toupper);
 
-    std::unordered_map<std::string, std::unique_ptr<PropertiesPlan>> plans_;
+    std::unordered_map<std::string, PropertiesPlan> plans_;
 };

@@ -10,8 +10,6 @@
 
 namespace {
 
-// Separators of the source alias lists and of the suppression values.
-const std::string kListDelimiters = " \n\t;,";
 // The gateway's link format holds at most this many source topics.
 const std::size_t kMaxSourcePairs = 255;
 // Options of a tag; the first kShortOptionCount form the short list.
@@ -285,7 +283,7 @@ void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocat
     rapidjson::Value suppression(rapidjson::kObjectType);
     PlaceValue(suppression, kTimeMs, *time, allocator);
     rapidjson::Value list(rapidjson::kArrayType);
-    for (const std::string& piece : StringFunc::StringSplit(std::string(*values), kListDelimiters)) {
+    for (const std::string& piece : StringFunc::ListSplit(std::string(*values))) {
         list.PushBack(StringValue(piece, allocator), allocator);
     }
     suppression.AddMember("values", list, allocator);
@@ -293,10 +291,8 @@ void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocat
 }
 
 void TagEngine::LinkAdd(const RowMap& row) {
-    const std::vector<std::string> devices =
-        StringFunc::StringSplit(std::string(row.At(kSourceDevices)), kListDelimiters);
-    const std::vector<std::string> signals =
-        StringFunc::StringSplit(std::string(row.At(kSourceSignals)), kListDelimiters);
+    const std::vector<std::string> devices = StringFunc::ListSplit(std::string(row.At(kSourceDevices)));
+    const std::vector<std::string> signals = StringFunc::ListSplit(std::string(row.At(kSourceSignals)));
     const std::optional<std::string_view> tagType = row.Find(kTagType);
     const bool virtualTag = tagType && *tagType == "Virtual";
     const std::optional<std::string_view> operation = row.Find(virtualTag ? kTagJobTodo : kOperation);

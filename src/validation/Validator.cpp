@@ -524,10 +524,6 @@ void Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& ali
     }
 }
 
-std::vector<std::string> Validator::SourceList(const std::string& cell) {
-    return StringFunc::StringSplit(cell, " \n\t;,");
-}
-
 void Validator::SignalAliasAdd(std::int32_t number, const RowMap& row, AliasMap& aliases) {
     auto fault = [number](const std::string& message, const char* check, const char* column,
                           std::string_view value) {
@@ -567,8 +563,8 @@ void Validator::SignalSourcesCheck(std::int32_t number, const RowMap& row, const
         throw fault("Signals sheet. " + InRow(number) + "Missing source_device_alias or source_signal_alias.",
                     sourceDevices ? kSourceSignalsColumn : kSourceDevicesColumn, "");
     }
-    const auto devices = SourceList(std::string(*sourceDevices));
-    const auto signals = SourceList(std::string(*sourceSignals));
+    const auto devices = StringFunc::ListSplit(std::string(*sourceDevices));
+    const auto signals = StringFunc::ListSplit(std::string(*sourceSignals));
     if (devices.size() != signals.size()) {
         throw fault("Signals sheet. " + InRow(number) +
                         "Given different amount of source_device_alias and source_signal_alias.",

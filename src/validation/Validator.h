@@ -142,9 +142,6 @@ public:
     /// Checks every signal row's aliases and source references against the
     /// known devices; succeeds silently or throws the first violation.
     static void CheckSignalCorrectness(const RowTable& rows, const AliasMap& aliases);
-    /// The aliases listed in a source column's cell (blanks, line ends, tabs,
-    /// ";" and "," between them).
-    static std::vector<std::string> SourceList(const std::string& cell);
     /// GatherAliases for the Signals row `number`: adds its signal alias to
     /// `aliases` or throws a WorkbookError naming the row and column.
     static void SignalAliasAdd(std::int32_t number, const RowMap& row, AliasMap& aliases);

@@ -68,6 +68,11 @@ TEST(StringFuncTest, StringSplitCutsAtAnyDelimiterAndDropsEmptyTokens) {
     }
 }
 
+TEST(StringFuncTest, ListSplitCutsAListCellAtEachOfItsFiveSeparators) {
+    EXPECT_EQ(StringFunc::ListSplit(" a,b;c\td\ne ;\n"), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(StringFunc::ListSplit("a.b|c-d"), std::vector<std::string>{"a.b|c-d"});
+}
+
 }  // namespace
 
 TEST(StringFuncTest, CaseConversionTouchesOnlyAsciiLetters) {
