@@ -4,8 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include <rapidjson/pointer.h>
-
+#include "app/JsonValue.h"
 #include "app/WorkbookError.h"
 
 namespace {
@@ -16,11 +15,6 @@ void ByteAppend(std::string& output, int byte) {
     output += kHexDigits[byte / 16];
     output += kHexDigits[byte % 16];
     output += '|';
-}
-
-bool SchemaHas(const rapidjson::Value& schema, const std::string& path) {
-    const rapidjson::Pointer pointer(path);
-    return pointer.IsValid() && pointer.Get(schema) != nullptr;
 }
 
 // The first member `name` of `value` when `value` is an object holding one, else null.
@@ -45,7 +39,7 @@ bool StringMemberGet(const rapidjson::Value& value, const char* name, std::strin
     if (member == nullptr || !member->IsString()) {
         return false;
     }
-    text.assign(member->GetString(), member->GetStringLength());
+    text = JsonValue::Text(*member);
     return true;
 }
 
@@ -69,10 +63,10 @@ void Complex::CheckMainPaths() {
     std::string path = "/properties";
     for (const std::string& name : level_names_) {
         path += "/" + name + "/items/properties";
-        if (name == "devices" && SchemaHas(schema_reference_, path + "/signals/items/properties")) {
+        if (name == "devices" && SchemaFind(path + "/signals/items/properties") != nullptr) {
             signal_container_ = "signals";
         }
-        if (!SchemaHas(schema_reference_, path) && signal_container_ == "jobs") {
+        if (SchemaFind(path) == nullptr && signal_container_ == "jobs") {
             throw std::runtime_error("Schema path: " + path + " not found.");
         }
     }

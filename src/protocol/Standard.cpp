@@ -3,6 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/JsonValue.h"
+
 namespace {
 
 const std::string kDevicePropertiesPath = "/properties/devices/items/properties";
@@ -109,6 +111,6 @@ void Standard::AliasIndexAdd(rapidjson::SizeType position) {
     const auto alias = device.FindMember("device_alias");
     if (alias != device.MemberEnd() && alias->value.IsString()) {
         // The first device of an alias keeps its place: lookups find the first match.
-        alias_index_.emplace(std::string(alias->value.GetString(), alias->value.GetStringLength()), position);
+        alias_index_.emplace(JsonValue::Text(alias->value), position);
     }
 }

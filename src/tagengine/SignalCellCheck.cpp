@@ -82,8 +82,8 @@ bool FitsSinglePrecision(std::string_view text) {
 
 WorkbookError Fault(const char* kind, std::int32_t rowNumber, const RowMap& row, const std::string& column,
                     std::string_view typed, const std::string& fault) {
-    const std::string device(row.Find("device_alias").value_or(""));
-    const std::string signal(row.Find("signal_alias").value_or(""));
+    const std::string device(row.Text("device_alias"));
+    const std::string signal(row.Text("signal_alias"));
     const std::string value(typed);
     ErrorRecord place{"Signals", rowNumber, column, value, "", device, StringFunc::ToLower(kind), {}};
     return WorkbookError(std::string(kind) + " error. Signals sheet. In row - " + std::to_string(rowNumber) +

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/JsonValue.h"
 #include "app/StringFunc.h"
 #include "tagengine/MathExpression.h"
 
@@ -114,7 +115,7 @@ rapidjson::Document TagEngine::NamedDocumentGet() const {
         }
         const rapidjson::Value& topic = entry[topicMember];
         for (const auto& [member, alias] :
-             MathExpression::AliasesFromTopic(std::string(topic.GetString(), topic.GetStringLength()))) {
+             MathExpression::AliasesFromTopic(JsonValue::Text(topic))) {
             entry.AddMember(StringValue(member, allocator), StringValue(alias, allocator), allocator);
         }
     };
@@ -202,8 +203,8 @@ void TagEngine::SourcesFromFormulaAdd(RowMap& row) const {
     if (topics.empty()) {
         return;
     }
-    std::string devices(row.Find(kSourceDevices).value_or(""));
-    std::string signals(row.Find(kSourceSignals).value_or(""));
+    std::string devices(row.Text(kSourceDevices));
+    std::string signals(row.Text(kSourceSignals));
     for (const std::string& topic : topics) {
         const std::map<std::string, std::string> aliases = MathExpression::AliasesFromTopic(topic);
         const auto device = aliases.find("device_alias");
@@ -295,9 +296,8 @@ void TagEngine::LinkAdd(const RowMap& row) {
     const std::vector<std::string> signals = StringFunc::ListSplit(std::string(row.At(kSourceSignals)));
     const std::optional<std::string_view> tagType = row.Find(kTagType);
     const bool virtualTag = tagType && *tagType == "Virtual";
-    const std::optional<std::string_view> operation = row.Find(virtualTag ? kTagJobTodo : kOperation);
     LinkAddStandard(devices, signals, row.At(kSignalAlias), row.At(kDeviceAlias), "out", virtualTag ? "out" : "in",
-                    operation.value_or(std::string_view()), row.At(kProtocol));
+                    row.Text(virtualTag ? kTagJobTodo : kOperation), row.At(kProtocol));
 }
 
 void TagEngine::LinkAddStandard(const std::vector<std::string>& sourceDevices,

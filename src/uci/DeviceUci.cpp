@@ -5,7 +5,7 @@
 DeviceUci::DeviceUci(RowMap row) : device_(std::move(row)) {}
 
 const RowMap& DeviceUci::AddSignal(RowMap row) {
-    row.Emplace("device_name", device_.Find("name").value_or(std::string_view()));
+    row.Emplace("device_name", device_.Text("name"));
     return signals_.emplace_back(std::move(row));
 }
 
@@ -18,5 +18,5 @@ const std::vector<RowMap>& DeviceUci::GetSignals() const {
 }
 
 std::string_view DeviceUci::GetDevice_alias() const {
-    return device_.Find("device_alias").value_or(std::string_view());
+    return device_.Text("device_alias");
 }

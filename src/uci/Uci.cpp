@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Version.h"
+#include "tagengine/TagEngine.h"
 #include "uci/UciName.h"
 
 namespace {
@@ -169,11 +170,7 @@ void Uci::SignalAppend(std::string& text, const RowMap& signal) {
     text += "config signal '";
     text += SignalSectionName(*deviceAlias, *signalAlias);
     text += "'\n";
-    std::string topic = "tag/";
-    topic += *deviceAlias;
-    topic += '/';
-    topic += *signalAlias;
-    topic += '/';
+    std::string topic = TagEngine::TopicBaseForm(*deviceAlias, *signalAlias, "");
     const std::size_t base = topic.size();
     for (const auto& [option, suffix] : kTopics) {
         topic.resize(base);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/JsonValue.h"
 #include "validation/PlantCheckMessages.h"
 #include "validation/SchemaPointer.h"
 #include "validation/Validator.h"
@@ -14,10 +15,6 @@
 using rapidjson::Value;
 
 namespace {
-
-std::string Text(const Value& value) {
-    return std::string(value.GetString(), value.GetStringLength());
-}
 
 bool IsIndex(const std::string& token) {
     return !token.empty() && token.find_first_not_of("0123456789") == std::string::npos;
@@ -37,7 +34,7 @@ const Value* Member(const Value& object, const char* name) {
 const Value* Reported(const Value& report, const Value& schema, rapidjson::Document& holder) {
     const Value* current = &report;
     while (current->IsObject() && current->MemberCount() > 0) {
-        const Value* branches = SchemaPointer::Resolve(*current, "#/oneOf/errors");
+        const Value* branches = JsonValue::Find(*current, "#/oneOf/errors");
         if (branches == nullptr) {
             return current;
         }
@@ -62,9 +59,9 @@ struct NamedMember {
 
 NamedMember MemberOf(const std::string& keyword, const Value& entry, const std::string& instanceRef) {
     const Value* reference = Member(entry, "schemaRef");
-    const std::string schemaRef = reference != nullptr && reference->IsString() ? Text(*reference) : "";
+    const std::string schemaRef = reference != nullptr && reference->IsString() ? JsonValue::Text(*reference) : "";
     auto propertyOf = [](std::string objectSchemaRef, const Value& name) {
-        const std::string text = Text(name);
+        const std::string text = JsonValue::Text(name);
         SchemaPointer::AppendToken(objectSchemaRef, "properties", 10);
         SchemaPointer::AppendToken(objectSchemaRef, text.data(), text.size());
         return NamedMember{text, objectSchemaRef};
@@ -76,7 +73,7 @@ NamedMember MemberOf(const std::string& keyword, const Value& entry, const std::
     }
     const Value* disallowed = Member(entry, "disallowed");
     if (keyword == "additionalProperties" && disallowed != nullptr && disallowed->IsString()) {
-        return NamedMember{Text(*disallowed), ""};
+        return NamedMember{JsonValue::Text(*disallowed), ""};
     }
     const Value* members = Member(entry, "members");
     if (keyword == "unique_members" && members != nullptr && members->IsArray() && !members->Empty() &&
@@ -97,28 +94,13 @@ NamedMember MemberOf(const std::string& keyword, const Value& entry, const std::
 /// The workbook column of a member: its schema's "alias" when it has one.
 std::string ColumnOf(const NamedMember& member, const Value& schema) {
     const Value* alias =
-        member.propertySchemaRef.empty() ? nullptr : SchemaPointer::Resolve(schema, member.propertySchemaRef + "/alias");
-    return alias != nullptr && alias->IsString() ? Text(*alias) : member.name;
+        member.propertySchemaRef.empty() ? nullptr : JsonValue::Find(schema, member.propertySchemaRef + "/alias");
+    return alias != nullptr && alias->IsString() ? JsonValue::Text(*alias) : member.name;
 }
 
 /// A scalar as its text; empty for objects, arrays and null.
 std::string Formed(const Value* value) {
-    if (value == nullptr || value->IsNull() || value->IsObject() || value->IsArray()) {
-        return "";
-    }
-    if (value->IsString()) {
-        return Text(*value);
-    }
-    if (value->IsBool()) {
-        return value->GetBool() ? "true" : "false";
-    }
-    if (value->IsInt64()) {
-        return std::to_string(value->GetInt64());
-    }
-    if (value->IsUint64()) {
-        return std::to_string(value->GetUint64());
-    }
-    return std::to_string(value->GetDouble());
+    return value == nullptr ? "" : JsonValue::ScalarText(*value);
 }
 
 /// The path of the value holding the one at `path`; empty for the document.
@@ -138,8 +120,8 @@ bool JudgesOneValue(const std::string& keyword) {
 /// Erases the member of `object` at `instanceRef` in `root`; false when there is none.
 bool MemberErase(rapidjson::Document& root, const std::string& object, const std::string& instanceRef) {
     // The values of `root` belong to the caller, which may change them.
-    auto* holder = const_cast<Value*>(SchemaPointer::Resolve(root, object));
-    const Value* value = SchemaPointer::Resolve(root, instanceRef);
+    auto* holder = const_cast<Value*>(JsonValue::Find(root, object));
+    const Value* value = JsonValue::Find(root, instanceRef);
     if (holder == nullptr || !holder->IsObject() || value == nullptr) {
         return false;
     }
@@ -154,7 +136,7 @@ bool MemberErase(rapidjson::Document& root, const std::string& object, const std
 
 /// Erases item `index` of the array at `array` in `root`; false when there is none.
 bool ItemErase(rapidjson::Document& root, const std::string& array, unsigned long index) {
-    auto* items = const_cast<Value*>(SchemaPointer::Resolve(root, array));
+    auto* items = const_cast<Value*>(JsonValue::Find(root, array));
     if (items == nullptr || !items->IsArray() || index >= items->Size()) {
         return false;
     }
@@ -274,7 +256,7 @@ const Value* DeviceAliasBelow(const Value& value) {
 const Value* FirstDeviceBelow(std::string path, const Value& document) {
     // The document itself names no single row.
     while (!path.empty() && path != "#") {
-        const Value* value = SchemaPointer::Resolve(document, path);
+        const Value* value = JsonValue::Find(document, path);
         if (value != nullptr && value->IsObject()) {
             if (const Value* found = DeviceAliasBelow(*value)) {
                 return found;
@@ -303,10 +285,10 @@ Located Locate(const Value& errorReport, int code, const Value& schema, const Va
         return located;
     }
     const auto first = report->MemberBegin();
-    place.check = Text(first->name);
+    place.check = JsonValue::Text(first->name);
     const Value& entry = first->value;
     const Value* reference = Member(entry, "instanceRef");
-    std::string instanceRef = reference != nullptr && reference->IsString() ? Text(*reference) : "#";
+    std::string instanceRef = reference != nullptr && reference->IsString() ? JsonValue::Text(*reference) : "#";
     const std::string valueRef = instanceRef;
     const Value* duplicates = Member(entry, "duplicates");
     if (place.check == "unique_members" && duplicates != nullptr && duplicates->IsArray() &&
@@ -326,7 +308,7 @@ Located Locate(const Value& errorReport, int code, const Value& schema, const Va
         // from the row of the first device below it.
         device = FirstDeviceBelow(instanceRef, document);
         if (device != nullptr && rows != nullptr) {
-            row = rows->DevicePlace(Text(*device));
+            row = rows->DevicePlace(JsonValue::Text(*device));
         }
     }
     if (row.row != 0) {
@@ -341,9 +323,9 @@ Located Locate(const Value& errorReport, int code, const Value& schema, const Va
     if (place.check == "unique_members") {
         SchemaPointer::AppendToken(memberRef, member.name.data(), member.name.size());
     }
-    place.value = typed ? std::string(*typed) : Formed(SchemaPointer::Resolve(document, memberRef));
+    place.value = typed ? std::string(*typed) : Formed(JsonValue::Find(document, memberRef));
     if (device != nullptr) {
-        place.device = Text(*device);
+        place.device = JsonValue::Text(*device);
     }
     return located;
 }

@@ -1,5 +1,6 @@
 #include "validation/ListeningDevices.h"
 
+#include "app/JsonValue.h"
 #include "validation/PlantCheckMessages.h"
 
 namespace {
@@ -14,18 +15,13 @@ const rapidjson::Value* Member(const rapidjson::Value& object, const std::string
 
 std::string StringMember(const rapidjson::Value& object, const std::string& name) {
     const rapidjson::Value* value = Member(object, name);
-    return value != nullptr && value->IsString() ? std::string(value->GetString(), value->GetStringLength())
-                                                 : std::string();
+    return value != nullptr && value->IsString() ? JsonValue::Text(*value) : std::string();
 }
 
 // An address or port as text; empty when the member is absent or no string or integer.
 std::string Endpoint(const rapidjson::Value& device, const std::string& member) {
     const rapidjson::Value* value = Member(device, member);
-    if (value != nullptr && value->IsInt64()) {
-        return std::to_string(value->GetInt64());
-    }
-    return value != nullptr && value->IsString() ? std::string(value->GetString(), value->GetStringLength())
-                                                 : std::string();
+    return value != nullptr && (value->IsInt64() || value->IsString()) ? JsonValue::ScalarText(*value) : std::string();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/JsonValue.h"
 #include "validation/ModbusRequest.h"
 #include "validation/SchemaPointer.h"
 #include "validation/Validator.h"
@@ -13,10 +14,6 @@
 using rapidjson::Value;
 
 namespace {
-
-std::string Text(const Value& value) {
-    return std::string(value.GetString(), value.GetStringLength());
-}
 
 // The member `member` of the report of `keyword`, or null.
 const Value* Item(const Value& report, const char* keyword, const char* member) {
@@ -33,7 +30,7 @@ bool TextItem(const Value& report, const char* keyword, const char* member, std:
     if (item == nullptr || !item->IsString()) {
         return false;
     }
-    text = Text(*item);
+    text = JsonValue::Text(*item);
     return true;
 }
 
@@ -58,23 +55,14 @@ std::string Rendered(const Value* value) {
     if (value == nullptr) {
         return "";
     }
-    if (value->IsString()) {
-        return Text(*value);
-    }
-    if (value->IsInt64()) {
-        return std::to_string(value->GetInt64());
-    }
-    if (value->IsUint64()) {
-        return std::to_string(value->GetUint64());
-    }
-    return "unknown type";
+    return value->IsString() || value->IsInt64() || value->IsUint64() ? JsonValue::ScalarText(*value) : "unknown type";
 }
 
 // The workbook column of the member `member` of the objects that the object
 // schema at `objectSchemaRef` describes: the member's "alias" when it has one.
 std::string ColumnOf(const Value& schema, const std::string& objectSchemaRef, const std::string& member) {
-    const Value* alias = SchemaPointer::Resolve(schema, Child(Child(objectSchemaRef, "properties"), member) + "/alias");
-    return alias != nullptr && alias->IsString() ? Text(*alias) : member;
+    const Value* alias = JsonValue::Find(schema, Child(Child(objectSchemaRef, "properties"), member) + "/alias");
+    return alias != nullptr && alias->IsString() ? JsonValue::Text(*alias) : member;
 }
 
 // The cell of `column` in the row as typed; the document's value when the
@@ -150,12 +138,12 @@ void PlantCheckMessages::ErrorUniqueMembers(const Value& report, const Value& sc
         if (!member.IsString()) {
             return;
         }
-        columns.push_back(ColumnOf(schema, schemaRef + "/items", Text(member)));
-        values.push_back(Provided(place, columns.back(), SchemaPointer::Resolve(document, Child(laterRef, Text(member)))));
+        columns.push_back(ColumnOf(schema, schemaRef + "/items", JsonValue::Text(member)));
+        values.push_back(Provided(place, columns.back(), JsonValue::Find(document, Child(laterRef, JsonValue::Text(member)))));
     }
     std::string message = Opening("Unique error. ", place, laterRef, document, Joined(columns), Joined(values));
     message += OtherRow(PlaceFind(earlierRef, document, rows), earlierRef, "Same value in") + ". ";
-    Describe(SchemaPointer::Resolve(schema, schemaRef + "/unique_description"), message);
+    Describe(JsonValue::Find(schema, schemaRef + "/unique_description"), message);
     Print(message);
 }
 
@@ -174,12 +162,12 @@ void PlantCheckMessages::ErrorMemberRelations(const Value& report, const Value& 
         return;
     }
     const Value* relation =
-        SchemaPointer::Resolve(schema, schemaRef + "/member_relations/" + std::to_string(index->GetUint()));
+        JsonValue::Find(schema, schemaRef + "/member_relations/" + std::to_string(index->GetUint()));
     if (relation == nullptr || !relation->IsObject() || !relation->HasMember("member") ||
         !(*relation)["member"].IsString() || !relation->HasMember("compare") || !(*relation)["compare"].IsString()) {
         return;
     }
-    const std::string member = Text((*relation)["member"]);
+    const std::string member = JsonValue::Text((*relation)["member"]);
     const std::string objectRef = Parent(instanceRef);
     const WorkbookPlace place = PlaceFind(objectRef, document, rows);
     const std::string column = ColumnOf(schema, schemaRef, member);
@@ -191,7 +179,7 @@ void PlantCheckMessages::ErrorMemberRelations(const Value& report, const Value& 
     if (found != relation->MemberEnd() && found->value.IsArray() && found->value.Size() == 2) {
         factor = Rendered(&found->value[0]) + "/" + Rendered(&found->value[1]) + " of ";
     }
-    message += "Expected: " + column + " " + Text((*relation)["compare"]) + " " + factor + otherColumn + ", " +
+    message += "Expected: " + column + " " + JsonValue::Text((*relation)["compare"]) + " " + factor + otherColumn + ", " +
                otherColumn + " being " + Provided(place, otherColumn, otherValue) + ". ";
     Describe(relation->HasMember("description") ? &(*relation)["description"] : nullptr, message);
     Print(message);
@@ -227,8 +215,8 @@ void PlantCheckMessages::ErrorModbusTag(const Value& report, const Value& schema
         ModbusRequest tag;
         ModbusRequest job;
         if (!TextItem(report, "modbus_tag", "jobRef", jobRef) || expected == nullptr || !expected->IsString() ||
-            !actual->IsString() || !ModbusRequest::Parse(Text(*actual), tag) ||
-            !ModbusRequest::Parse(Text(*expected), job)) {
+            !actual->IsString() || !ModbusRequest::Parse(JsonValue::Text(*actual), tag) ||
+            !ModbusRequest::Parse(JsonValue::Text(*expected), job)) {
             return;
         }
         const std::string jobColumn = LastToken(jobRef);
@@ -261,7 +249,7 @@ void PlantCheckMessages::ErrorModbusTag(const Value& report, const Value& schema
     } else {
         return;
     }
-    Describe(SchemaPointer::Resolve(schema, schemaRef + "/modbus_tag/description"), message);
+    Describe(JsonValue::Find(schema, schemaRef + "/modbus_tag/description"), message);
     Print(message);
 }
 
@@ -271,7 +259,7 @@ void PlantCheckMessages::ErrorListening(const Value& device, const std::string& 
     auto placeOf = [rows](const Value& object) {
         const auto alias = object.FindMember("device_alias");
         return rows != nullptr && alias != object.MemberEnd() && alias->value.IsString()
-                   ? rows->DevicePlace(Text(alias->value))
+                   ? rows->DevicePlace(JsonValue::Text(alias->value))
                    : WorkbookPlace();
     };
     auto member = [](const Value& object, const std::string& name) {
@@ -303,9 +291,9 @@ WorkbookPlace PlantCheckMessages::PlaceFind(const std::string& instanceRef, cons
     }
     const Value* signal = Validator::NearestMember(instanceRef, "signal_alias", document);
     if (signal != nullptr && signal->IsString()) {
-        return rows->SignalPlace(Text(*device), Text(*signal));
+        return rows->SignalPlace(JsonValue::Text(*device), JsonValue::Text(*signal));
     }
-    return rows->DevicePlace(Text(*device));
+    return rows->DevicePlace(JsonValue::Text(*device));
 }
 
 void PlantCheckMessages::FormPlaceMessage(const WorkbookPlace& place, std::string& message) {

@@ -1,7 +1,5 @@
 #include "validation/SchemaPointer.h"
 
-#include <rapidjson/pointer.h>
-
 namespace {
 
 bool IsUnreserved(unsigned char c) {
@@ -39,9 +37,4 @@ void SchemaPointer::AppendToken(std::string& pointer, const char* token, std::si
 void SchemaPointer::AppendIndex(std::string& pointer, std::size_t index) {
     pointer += '/';
     pointer += std::to_string(index);
-}
-
-const rapidjson::Value* SchemaPointer::Resolve(const rapidjson::Value& root, const std::string& pointer) {
-    const rapidjson::Pointer parsed(pointer.c_str(), pointer.size());
-    return parsed.IsValid() ? parsed.Get(root) : nullptr;
 }

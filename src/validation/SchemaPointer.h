@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <string>
 
-#include <rapidjson/document.h>
-
 /// Writes JSON pointer tokens in URI-fragment form, as the error report's
 /// "instanceRef" and "schemaRef" show them.
 class SchemaPointer {
@@ -14,7 +12,4 @@ public:
     static void AppendToken(std::string& pointer, const char* token, std::size_t length);
     /// Appends "/" and the decimal index.
     static void AppendIndex(std::string& pointer, std::size_t index);
-    /// The value at a JSON pointer (plain or "#" form) in `root`, or null when
-    /// it does not resolve or is no valid pointer (a bad percent escape, say).
-    static const rapidjson::Value* Resolve(const rapidjson::Value& root, const std::string& pointer);
 };

@@ -9,24 +9,16 @@
 #include <vector>
 
 
+#include "app/JsonValue.h"
 #include "app/StringFunc.h"
 #include "app/WorkbookError.h"
 #include "validation/DocumentFaults.h"
 #include "validation/PlantCheckMessages.h"
-#include "validation/SchemaPointer.h"
 #include "validation/SchemaValidator.h"
 
 using rapidjson::Value;
 
 namespace {
-
-std::string Text(const Value& value) {
-    return std::string(value.GetString(), value.GetStringLength());
-}
-
-const Value* Resolve(const Value& root, const std::string& pointer) {
-    return SchemaPointer::Resolve(root, pointer);
-}
 
 /// The member `member` of the keyword report `keyword` inside `report`.
 const Value* ReportItem(const Value& report, const char* keyword, const char* member) {
@@ -48,24 +40,18 @@ bool ReportReference(const Value& report, const char* keyword, const char* membe
     if (item == nullptr || !item->IsString()) {
         return false;
     }
-    text = Text(*item);
+    text = JsonValue::Text(*item);
     return true;
 }
 
 /// The message annotation `name` beside the keyword at `schemaRef`.
 const Value* Annotation(const Value& schema, const std::string& schemaRef, const char* name) {
-    return Resolve(schema, schemaRef + "/" + name);
+    return JsonValue::Find(schema, schemaRef + "/" + name);
 }
 
 /// A string's text or a 32-bit integer in decimal; `replacement` otherwise.
 std::string Render(const Value& value, const char* replacement) {
-    if (value.IsString()) {
-        return Text(value);
-    }
-    if (value.IsInt()) {
-        return std::to_string(value.GetInt());
-    }
-    return replacement;
+    return value.IsString() || value.IsInt() ? JsonValue::ScalarText(value) : replacement;
 }
 
 template <typename ElementText>
@@ -79,7 +65,7 @@ void AppendJoined(const Value& array, std::string& message, ElementText elementT
 }
 
 std::string StringOrEmpty(const Value& value) {
-    return value.IsString() ? Text(value) : std::string();
+    return value.IsString() ? JsonValue::Text(value) : std::string();
 }
 
 void AppendValueList(const char* prefix, const Value& value, std::string& message) {
@@ -217,7 +203,7 @@ void Validator::ErrorType(const Value& report, const Value& document) {
         actual == nullptr) {
         return;
     }
-    const Value* provided = Resolve(document, instanceRef);
+    const Value* provided = JsonValue::Find(document, instanceRef);
     if (provided == nullptr) {
         return;
     }
@@ -301,7 +287,7 @@ void Validator::ErrorEnum(const Value& report, const Value& schema, const Value&
         return;
     }
     const Value* allowed = Annotation(schema, schemaRef, "enum");
-    const Value* provided = Resolve(document, instanceRef);
+    const Value* provided = JsonValue::Find(document, instanceRef);
     if (allowed == nullptr || provided == nullptr) {
         return;
     }
@@ -354,7 +340,7 @@ void Validator::ErrorMultipleOneOf(const Value& report, const Value& schema, con
 
 void Validator::ErrorOneOf(const Value& report, const Value& schema, const Value& document,
                            const WorkbookRows* rows) {
-    const Value* errors = Resolve(report, "#/oneOf/errors");
+    const Value* errors = JsonValue::Find(report, "#/oneOf/errors");
     if (errors == nullptr) {
         return;
     }
@@ -408,7 +394,7 @@ void Validator::FormExampleMessage(const Value& value, std::string& message) {
 
 void Validator::FormDescribeMessage(const Value& value, std::string& message) {
     if (value.IsString()) {
-        message += Text(value) + ". ";
+        message += JsonValue::Text(value) + ". ";
     }
 }
 
@@ -439,7 +425,7 @@ void Validator::FinderAlias(std::string path, const std::string& key, const std:
 
 const Value* Validator::NearestMember(std::string path, const std::string& key, const Value& document) {
     while (!path.empty()) {
-        if (const Value* found = Resolve(document, path + "/" + key)) {
+        if (const Value* found = JsonValue::Find(document, path + "/" + key)) {
             return found;
         }
         std::size_t lastSlash = path.rfind('/');
@@ -454,8 +440,8 @@ void Validator::CreateDependencies(const Value& errors, std::string& message) {
         return;
     }
     for (const auto& dependency : errors.GetObject()) {
-        message += "Provided value - " + Text(dependency.name) + ". ";
-        if (const Value* missing = Resolve(dependency.value, "/required/missing")) {
+        message += "Provided value - " + JsonValue::Text(dependency.name) + ". ";
+        if (const Value* missing = JsonValue::Find(dependency.value, "/required/missing")) {
             FormRequiredMessage(*missing, "Required values: ", message);
         }
     }
@@ -466,11 +452,11 @@ int Validator::GetPriorityFromErr(const Value& branch, const Value& schema) {
         return 0;
     }
     for (const auto& member : branch.GetObject()) {
-        const Value* schemaRef = Resolve(member.value, "#/schemaRef");
+        const Value* schemaRef = JsonValue::Find(member.value, "#/schemaRef");
         if (schemaRef == nullptr || !schemaRef->IsString()) {
             continue;
         }
-        const Value* priority = Resolve(schema, Text(*schemaRef) + "/priority");
+        const Value* priority = JsonValue::Find(schema, JsonValue::Text(*schemaRef) + "/priority");
         if (priority != nullptr && priority->IsInt()) {
             return priority->GetInt();
         }
