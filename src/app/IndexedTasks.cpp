@@ -15,21 +15,28 @@ constexpr unsigned kFileThreads = 4;
 
 }  // namespace
 
-void IndexedTasks::Run(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& task) {
+void IndexedTasks::Run(const std::vector<std::size_t>& order, unsigned threads,
+                       const std::function<void(std::size_t)>& task) {
+    const std::size_t count = order.size();
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
+    std::atomic<std::size_t> lowestFailed{count};
     std::vector<std::exception_ptr> failures(count);
+    const auto failedAt = [&](std::size_t index) {
+        failures[index] = std::current_exception();
+        std::size_t lowest = lowestFailed.load();
+        while (index < lowest && !lowestFailed.compare_exchange_weak(lowest, index)) {
+        }
+    };
     const auto work = [&] {
-        while (!failed.load()) {
-            const std::size_t index = next.fetch_add(1);
-            if (index >= count) {
-                return;
+        for (std::size_t position = next.fetch_add(1); position < count; position = next.fetch_add(1)) {
+            const std::size_t index = order[position];
+            if (index > lowestFailed.load()) {
+                continue;
             }
             try {
                 task(index);
             } catch (...) {
-                failures[index] = std::current_exception();
-                failed.store(true);
+                failedAt(index);
             }
         }
     };
@@ -46,10 +53,8 @@ void IndexedTasks::Run(std::size_t count, unsigned threads, const std::function<
     for (std::thread& helper : helpers) {
         helper.join();
     }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+    if (lowestFailed.load() < count) {
+        std::rethrow_exception(failures[lowestFailed.load()]);
     }
 }
 

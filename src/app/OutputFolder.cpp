@@ -1,8 +1,10 @@
 #include "app/OutputFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -137,9 +139,9 @@ void OutputFolder::Recover() {
     ::unlink((WrittenPathForm(root_) + ".new").c_str());
 }
 
-void OutputFolder::FileAdd(const std::string& path, std::string announced, Content content) {
+void OutputFolder::FileAdd(const std::string& path, std::string announced, Content content, std::size_t weight) {
     PathClaim(path);
-    files_.push_back(File{path, std::move(announced), std::move(content)});
+    files_.push_back(File{path, std::move(announced), std::move(content), weight});
 }
 
 void OutputFolder::FileKeep(const std::string& path) {
@@ -183,15 +185,25 @@ void OutputFolder::Write() {
     Apply(journal, false);
 }
 
-// The files are serialised and synced on several threads; each writes only
-// its own temporary, and the failure reported is the one of the first file in
-// naming order that failed, as when they are written one after another.
+// The files are serialised and synced on several threads, the heaviest
+// begun first; each writes only its own temporary, and the failure reported
+// is the one of the first file in naming order that failed, as when they are
+// written one after another.
 void OutputFolder::StagedWrite(std::vector<std::unique_ptr<AtomicFile>>& staged) const {
-    IndexedTasks::Run(files_.size(), IndexedTasks::FileThreadsCount(), [&](std::size_t index) {
+    IndexedTasks::Run(HeaviestFirstOrder(), IndexedTasks::FileThreadsCount(), [&](std::size_t index) {
         staged[index] = std::make_unique<AtomicFile>(files_[index].path);
         files_[index].content(staged[index]->Stream());
         staged[index]->Complete();
     });
+}
+
+// Files of equal weight keep their naming order.
+std::vector<std::size_t> OutputFolder::HeaviestFirstOrder() const {
+    std::vector<std::size_t> order(files_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return files_[a].weight > files_[b].weight; });
+    return order;
 }
 
 OutputJournal OutputFolder::StagingJournalForm(std::vector<std::string>& folders) const {

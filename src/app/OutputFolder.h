@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -40,13 +41,15 @@ public:
     void Open();
     /// Names the file at `path` (under the folder) with the writer of its
     /// content, announced as "Generated <announced> file." once in place (no
-    /// line when empty). Throws "Duplicate output file - <path>." for a
-    /// path named before, with doubled separators removed.
-    void FileAdd(const std::string& path, std::string announced, Content content);
+    /// line when empty). `weight` estimates the file's size in bytes: the
+    /// heaviest files are begun first, so that a large file does not start
+    /// late and keep the others waiting. Throws "Duplicate output file -
+    /// <path>." for a path named before, with doubled separators removed.
+    void FileAdd(const std::string& path, std::string announced, Content content, std::size_t weight = 0);
     /// Names a file this run produces but leaves as it is (the workbook copy
     /// when the workbook is that copy).
     void FileKeep(const std::string& path);
-    /// Writes every named file (several at once), puts them in place in
+    /// Writes every named file (several at once, the heaviest first), puts them in place in
     /// naming order, removes the files the previous run wrote that this one
     /// does not, and syncs. The folder must exist. A failure before the
     /// renames leaves the folder as it was and throws the failure of the
@@ -65,12 +68,14 @@ private:
         std::string path;
         std::string announced;
         Content content;
+        std::size_t weight;
     };
 
     void LockTake(bool required);
     void Recover();
     void PathClaim(const std::string& path);
     void StagedWrite(std::vector<std::unique_ptr<AtomicFile>>& staged) const;
+    std::vector<std::size_t> HeaviestFirstOrder() const;
     OutputJournal StagingJournalForm(std::vector<std::string>& folders) const;
     std::vector<std::string> RemovalsFind(const std::vector<std::string>& written) const;
     void Apply(const OutputJournal& journal, bool recovering);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "app/StringFunc.h"
 #include "app/WorkbookError.h"
 #include "protocol/Factory.h"
+#include "protocol/JsonFile.h"
 #include "protocol/Protocol.h"
 #include "validation/DocumentFaults.h"
 #include "validation/ListeningDevices.h"
@@ -626,19 +628,25 @@ void ProtocolHub::WriteToFiles() {
     }
     const std::string workbook = excel_reader_.GetFilePath();
     const std::string sourceName = FileSystem::GetBaseName(workbook);
-    output_folder_.FileAdd(files.FolderPathGet("config") + uci_.FileNameGet(), uci_.FileNameGet(),
-                           [this, sourceName](std::ostream& out) { uci_.UciWrite(out, sourceName); });
+    output_folder_.FileAdd(
+        files.FolderPathGet("config") + uci_.FileNameGet(), uci_.FileNameGet(),
+        [this, sourceName](std::ostream& out) { uci_.UciWrite(out, sourceName); }, uci_.TextSizeEstimate());
     const std::string copy = files.CopyTargetGet(workbook, "phub");
     // A workbook taken from an earlier run's copy is already in place.
     if (FileSystem::IsSameFile(workbook, copy)) {
         output_folder_.FileKeep(copy);
     } else {
-        output_folder_.FileAdd(copy, "", [workbook](std::ostream& out) { FileSystem::ContentCopy(workbook, out); });
+        std::error_code unknownSize;  // the copy itself reports a workbook it cannot read
+        const std::uintmax_t size = std::filesystem::file_size(workbook, unknownSize);
+        output_folder_.FileAdd(
+            copy, "", [workbook](std::ostream& out) { FileSystem::ContentCopy(workbook, out); },
+            unknownSize ? 0 : static_cast<std::size_t>(size));
     }
     output_folder_.Write();
 }
 
 void ProtocolHub::DocumentAdd(const rapidjson::Value& document, const std::string& path) {
-    output_folder_.FileAdd(path, FileSystem::GetBaseName(path),
-                           [&document](std::ostream& out) { Protocol::JSONWrite(document, out); });
+    output_folder_.FileAdd(
+        path, FileSystem::GetBaseName(path), [&document](std::ostream& out) { Protocol::JSONWrite(document, out); },
+        JsonFile::TextSizeEstimate(document));
 }

@@ -201,6 +201,43 @@ private:
     bool too_deep_ = false;
 };
 
+constexpr std::size_t kIndent = 4;
+constexpr rapidjson::SizeType kArraySample = 8;
+
+// The length of the pretty text of `value` at nesting `depth`: every member
+// or element on a line of its own, indented one level deeper than its
+// container.
+std::size_t ValueSizeEstimate(const rapidjson::Value& value, std::size_t depth) {
+    constexpr std::size_t kScalarBytes = 6;
+    // both brackets, and the line break and indent before the closing one
+    const std::size_t closing = 3 + kIndent * depth;
+    // the comma, line break and indent before a member or element
+    const std::size_t line = 2 + kIndent * (depth + 1);
+    switch (value.GetType()) {
+    case rapidjson::kObjectType: {
+        std::size_t size = closing;
+        for (const auto& member : value.GetObject()) {
+            size += line + member.name.GetStringLength() + 4 + ValueSizeEstimate(member.value, depth + 1);
+        }
+        return size;
+    }
+    case rapidjson::kArrayType: {
+        // Long arrays hold elements of one kind: the first few stand for all.
+        const rapidjson::SizeType count = value.Size();
+        const rapidjson::SizeType sampled = std::min(count, kArraySample);
+        std::size_t sample = 0;
+        for (rapidjson::SizeType i = 0; i < sampled; ++i) {
+            sample += line + ValueSizeEstimate(value[i], depth + 1);
+        }
+        return closing + (sampled == 0 ? 0 : sample / sampled * count);
+    }
+    case rapidjson::kStringType:
+        return value.GetStringLength() + 2;
+    default:
+        return kScalarBytes;
+    }
+}
+
 }  // namespace
 
 rapidjson::Document JsonFile::Read(const std::string& path) {
@@ -240,7 +277,11 @@ void JsonFile::Write(const rapidjson::Value& document, std::ostream& out) {
     }
     BlockOutput stream(out);
     JsonFileWriter writer(stream);
-    writer.SetIndent(' ', 4);
+    writer.SetIndent(' ', kIndent);
     document.Accept(writer);
     stream.Flush();
+}
+
+std::size_t JsonFile::TextSizeEstimate(const rapidjson::Value& document) {
+    return ValueSizeEstimate(document, 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -15,4 +16,7 @@ public:
     /// std::runtime_error "Object is empty" when the root is no object,
     /// before writing anything.
     static void Write(const rapidjson::Value& document, std::ostream& out);
+    /// About the number of bytes Write gives for `document`, found without
+    /// making the text (numbers and literals are counted at a typical length).
+    static std::size_t TextSizeEstimate(const rapidjson::Value& document);
 };

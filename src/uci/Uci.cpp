@@ -148,6 +148,34 @@ void Uci::UciWrite(std::ostream& out, const std::string& sourceName) const {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+std::size_t Uci::TextSizeEstimate() const {
+    // "\toption ", " '" and "'\n" around each cell's name and text
+    constexpr std::size_t kOptionBytes = 12;
+    // a section's "config" line, its topics and the empty line after it
+    constexpr std::size_t kSectionBytes = 160;
+    const auto rowSize = [](const RowMap& row) {
+        std::size_t size = kSectionBytes;
+        for (const auto& [key, value] : row) {
+            size += kOptionBytes + key.size() + value.size();
+        }
+        return size;
+    };
+    // A device's signals share their columns: the first few stand for all.
+    constexpr std::size_t kSignalSample = 4;
+    std::size_t size = 0;
+    for (const DeviceUci& device : devices_) {
+        size += rowSize(device.GetDevice());
+        const std::vector<RowMap>& signals = device.GetSignals();
+        const std::size_t sampled = std::min(signals.size(), kSignalSample);
+        std::size_t sample = 0;
+        for (std::size_t i = 0; i < sampled; ++i) {
+            sample += rowSize(signals[i]);
+        }
+        size += sampled == 0 ? 0 : sample / sampled * signals.size();
+    }
+    return size;
+}
+
 // A device without an alias is left out together with its signals.
 bool Uci::DeviceAppend(std::string& text, const DeviceUci& device) {
     const std::optional<std::string_view> alias = device.GetDevice().Find("device_alias");

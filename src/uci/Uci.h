@@ -38,6 +38,9 @@ public:
     const std::string& FileNameGet() const;
     /// Writes the file's text to `out`, with `sourceName` in its header.
     void UciWrite(std::ostream& out, const std::string& sourceName) const;
+    /// About the number of bytes UciWrite gives, from the rows' cells,
+    /// without making the text.
+    std::size_t TextSizeEstimate() const;
 
     /// The program version, "1.6.2".
     static std::string FormUtilityVersion();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,10 +20,20 @@ using namespace std::chrono_literals;
     throw std::runtime_error("task " + std::to_string(index));
 }
 
+/// The numbers 0 to count - 1, ascending or descending.
+std::vector<std::size_t> NumberOrder(std::size_t count, bool descending = false) {
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        order[i] = descending ? count - 1 - i : i;
+    }
+    return order;
+}
+
 /// The message of Run's failure, or "" when it ran through.
-std::string FailureOf(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& task) {
+std::string FailureOf(const std::vector<std::size_t>& order, unsigned threads,
+                      const std::function<void(std::size_t)>& task) {
     try {
-        IndexedTasks::Run(count, threads, task);
+        IndexedTasks::Run(order, threads, task);
     } catch (const std::runtime_error& error) {
         return error.what();
     }
@@ -52,7 +63,7 @@ TEST(IndexedTasksTest, EveryTaskRunsOnceWhateverTheThreads) {
     for (const unsigned threads : {0u, 1u, 4u, 64u}) {
         for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{500}}) {
             std::vector<std::atomic<int>> runs(count);
-            EXPECT_EQ(FailureOf(count, threads, [&](std::size_t index) { ++runs[index]; }), "");
+            EXPECT_EQ(FailureOf(NumberOrder(count), threads, [&](std::size_t index) { ++runs[index]; }), "");
             for (std::size_t index = 0; index < count; ++index) {
                 EXPECT_EQ(runs[index].load(), 1) << "task " << index << " of " << count << " on " << threads;
             }
@@ -64,7 +75,7 @@ TEST(IndexedTasksTest, TasksRunAtOnceOnSeveralThreads) {
     Signal first;
     Signal second;
     bool met = false;
-    IndexedTasks::Run(2, 2, [&](std::size_t index) {
+    IndexedTasks::Run(NumberOrder(2), 2, [&](std::size_t index) {
         if (index == 0) {
             first.Raise();
             met = second.Wait();
@@ -80,7 +91,7 @@ TEST(IndexedTasksTest, TasksRunAtOnceOnSeveralThreads) {
 // run fails as a run of the tasks one after another would.
 TEST(IndexedTasksTest, TheLowestNumberedFailureIsRethrown) {
     Signal laterFailing;
-    const std::string failure = FailureOf(8, 4, [&](std::size_t index) {
+    const std::string failure = FailureOf(NumberOrder(8), 4, [&](std::size_t index) {
         if (index == 1) {
             laterFailing.Wait();
             Fail(index);
@@ -93,30 +104,62 @@ TEST(IndexedTasksTest, TheLowestNumberedFailureIsRethrown) {
     EXPECT_EQ(failure, "task 1");
 }
 
-TEST(IndexedTasksTest, EveryTaskBeforeAFailureRunsAndOneThreadStopsAtIt) {
-    for (const unsigned threads : {1u, 4u}) {
-        constexpr std::size_t kCount = 200;
-        constexpr std::size_t kFailing = 120;
-        std::vector<std::atomic<int>> runs(kCount);
-        const std::string failure = FailureOf(kCount, threads, [&](std::size_t index) {
-            ++runs[index];
-            if (index == kFailing) {
+// On one thread the tasks are begun exactly in the order given, and a
+// failure stops only the tasks numbered above it.
+TEST(IndexedTasksTest, OneThreadBeginsTasksInTheOrderGivenAndSkipsOnlyThoseAboveAFailure) {
+    const struct {
+        std::vector<std::size_t> order;
+        std::vector<std::size_t> failing;
+        std::vector<std::size_t> begun;
+        std::string failure;
+    } cases[] = {
+        {{2, 0, 3, 1}, {}, {2, 0, 3, 1}, ""},
+        {{0, 1, 2, 3, 4}, {1, 3}, {0, 1}, "task 1"},
+        {{4, 3, 2, 1, 0}, {3}, {4, 3, 2, 1, 0}, "task 3"},
+        {{3, 1, 4, 0, 2}, {3, 0}, {3, 1, 0}, "task 0"},
+        {{3, 1, 4, 0, 2}, {1, 4}, {3, 1, 0}, "task 1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::size_t> begun;
+        const std::string failure = FailureOf(c.order, 1, [&](std::size_t index) {
+            begun.push_back(index);
+            if (std::find(c.failing.begin(), c.failing.end(), index) != c.failing.end()) {
                 Fail(index);
             }
         });
-        EXPECT_EQ(failure, "task 120") << threads;
-        std::size_t begunAfter = 0;
-        for (std::size_t index = 0; index < kCount; ++index) {
-            if (index < kFailing) {
-                EXPECT_EQ(runs[index].load(), 1) << "task " << index << " on " << threads;
-            } else if (index > kFailing) {
-                begunAfter += static_cast<std::size_t>(runs[index].load());
+        EXPECT_EQ(begun, c.begun) << c.failure;
+        EXPECT_EQ(failure, c.failure);
+    }
+}
+
+TEST(IndexedTasksTest, EveryTaskBeforeAFailureRunsAndOneThreadStopsAtIt) {
+    for (const bool descending : {false, true}) {
+        for (const unsigned threads : {1u, 4u}) {
+            constexpr std::size_t kCount = 200;
+            constexpr std::size_t kFailing = 120;
+            std::vector<std::atomic<int>> runs(kCount);
+            const std::string failure = FailureOf(NumberOrder(kCount, descending), threads, [&](std::size_t index) {
+                ++runs[index];
+                if (index == kFailing) {
+                    Fail(index);
+                }
+            });
+            const std::string what = std::to_string(threads) + (descending ? " descending" : " ascending");
+            EXPECT_EQ(failure, "task 120") << what;
+            std::size_t begunAfter = 0;
+            for (std::size_t index = 0; index < kCount; ++index) {
+                if (index < kFailing) {
+                    EXPECT_EQ(runs[index].load(), 1) << "task " << index << " on " << what;
+                } else if (index > kFailing) {
+                    begunAfter += static_cast<std::size_t>(runs[index].load());
+                }
             }
-        }
-        // On one thread nothing follows the failure; on more, the other
-        // threads may have taken further tasks before it was known.
-        if (threads == 1) {
-            EXPECT_EQ(begunAfter, 0u);
+            // On one thread in number order nothing follows the failure; on
+            // more, the other threads may have taken further tasks before it
+            // was known.
+            if (threads == 1 && !descending) {
+                EXPECT_EQ(begunAfter, 0u);
+            }
         }
     }
 }

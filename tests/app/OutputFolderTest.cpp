@@ -117,32 +117,37 @@ TEST_F(OutputFolderTest, AFailureBeforeTheRenamesLeavesTheFolderAsItWasAndAnnoun
     }
 }
 
-// Files are written several at once: a later file failing sooner does not
-// hide an earlier one's failure, and the files still being written when one
-// fails leave nothing behind either.
+// Files are written several at once, the heaviest first: a later file failing
+// sooner (begun first, or failing faster) does not hide an earlier one's
+// failure, and the files still being written when one fails leave nothing
+// behind either.
 TEST_F(OutputFolderTest, AmongManyFilesTheFirstFailureInNamingOrderIsReportedAndNothingStays) {
     support::WriteTextFile(At("kept.json"), "older");
     const std::map<std::string, std::string> before = Files();
-    OutputFolder folder(Root());
-    folder.FileAdd(At("kept.json"), "kept.json", Text("newer"));
-    for (int i = 0; i < 40; ++i) {
-        const std::string name = "doc-" + std::to_string(i) + ".json";
-        if (i == 7) {
-            folder.FileAdd(At("sub/" + name), name, [](std::ostream& out) {
-                out << std::string(1 << 20, 'x');
-                throw std::runtime_error("Failed at 7");
-            });
-        } else if (i == 30) {
-            folder.FileAdd(At("sub/" + name), name, [](std::ostream&) { throw std::runtime_error("Failed at 30"); });
-        } else {
-            folder.FileAdd(At("sub/" + name), name, Text(std::string(64 << 10, 'y')));
+    for (const bool laterFailureHeaviest : {false, true}) {
+        OutputFolder folder(Root());
+        folder.FileAdd(At("kept.json"), "kept.json", Text("newer"));
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = "doc-" + std::to_string(i) + ".json";
+            if (i == 7) {
+                folder.FileAdd(At("sub/" + name), name, [](std::ostream& out) {
+                    out << std::string(1 << 20, 'x');
+                    throw std::runtime_error("Failed at 7");
+                });
+            } else if (i == 30) {
+                folder.FileAdd(
+                    At("sub/" + name), name, [](std::ostream&) { throw std::runtime_error("Failed at 30"); },
+                    laterFailureHeaviest ? 1 << 30 : 0);
+            } else {
+                folder.FileAdd(At("sub/" + name), name, Text(std::string(64 << 10, 'y')));
+            }
         }
+        const auto [failure, printed] = FailureOf([&] { folder.Write(); });
+        EXPECT_EQ(failure, "Failed at 7") << laterFailureHeaviest;
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(Files(), before);
+        EXPECT_FALSE(bfs::exists(At("sub")));
     }
-    const auto [failure, printed] = FailureOf([&] { folder.Write(); });
-    EXPECT_EQ(failure, "Failed at 7");
-    EXPECT_EQ(printed, "");
-    EXPECT_EQ(Files(), before);
-    EXPECT_FALSE(bfs::exists(At("sub")));
 }
 
 TEST_F(OutputFolderTest, TwoNamesOfOneFileEndTheRunBeforeAnythingIsWritten) {

@@ -1,6 +1,7 @@
 #include "protocol/Protocol.h"
 
 #include "ProtocolTestSupport.h"
+#include "protocol/JsonFile.h"
 
 #include <boost/filesystem.hpp>
 #include <rapidjson/prettywriter.h>
@@ -155,6 +156,37 @@ TEST(ProtocolWriteTest, JSONWriteRefusesARootThatIsNoObjectBeforeWritingAnything
             EXPECT_STREQ(error.what(), "Object is empty") << root;
         }
         EXPECT_EQ(out.str(), "") << root;
+    }
+}
+
+// The output folder begins the largest files first by this estimate: it stays
+// near the written length, also for long arrays of which it reads a few elements.
+TEST(ProtocolWriteTest, TextSizeEstimateIsNearTheWrittenLength) {
+    rapidjson::Document plant(rapidjson::kObjectType);
+    auto& allocator = plant.GetAllocator();
+    rapidjson::Value devices(rapidjson::kArrayType);
+    for (int d = 0; d < 300; ++d) {
+        rapidjson::Value signals(rapidjson::kArrayType);
+        for (int s = 0; s < 20 + d % 7; ++s) {
+            rapidjson::Value signal(rapidjson::kObjectType);
+            signal.AddMember("tag", rapidjson::Value("signal-" + std::to_string(d * 100 + s), allocator), allocator);
+            signal.AddMember("address", 40000 + s, allocator);
+            signal.AddMember("scaled", s % 2 == 0, allocator);
+            signals.PushBack(signal, allocator);
+        }
+        rapidjson::Value device(rapidjson::kObjectType);
+        device.AddMember("alias", rapidjson::Value("device-" + std::to_string(d), allocator), allocator);
+        device.AddMember("signals", signals, allocator);
+        devices.PushBack(device, allocator);
+    }
+    plant.AddMember("devices", devices, allocator);
+    const rapidjson::Document small = Parse(R"({"a": "some text", "b": {"c": [1, 2, 3], "d": ["x", "yy"]}})");
+    const rapidjson::Value* const documents[] = {&plant, &small};
+    for (const rapidjson::Value* document : documents) {
+        const double written = static_cast<double>(Written(*document).size());
+        const double estimate = static_cast<double>(JsonFile::TextSizeEstimate(*document));
+        EXPECT_GT(estimate, 0.8 * written) << written;
+        EXPECT_LT(estimate, 1.25 * written) << written;
     }
 }
 

@@ -287,6 +287,27 @@ TEST_F(UciWriteTest, RowsOfOneSheetWriteOnlyTheirOwnCells) {
                               "\n");
 }
 
+// The output folder begins the largest files first by this estimate: it stays
+// near the written length, also for devices of which it reads a few signals.
+TEST_F(UciWriteTest, TextSizeEstimateIsNearTheWrittenLength) {
+    Uci uci;
+    for (int d = 0; d < 50; ++d) {
+        const std::string alias = "device-" + std::to_string(d);
+        uci.DeviceAdd({{"device_alias", alias}, {"name", "Device " + std::to_string(d)}, {"ip", "10.0.0.1"}}, d + 2);
+        for (int s = 0; s < 30 + d % 11; ++s) {
+            uci.SignalAdd({{"device_alias", alias},
+                           {"signal_alias", "signal-" + std::to_string(s)},
+                           {"unit", std::string(s % 5, 'V')},
+                           {"address", std::to_string(40000 + s)}},
+                          d * 100 + s + 2);
+        }
+    }
+    const double written = static_cast<double>(Write(uci).size());
+    const double estimate = static_cast<double>(uci.TextSizeEstimate());
+    EXPECT_GT(estimate, 0.8 * written) << written;
+    EXPECT_LT(estimate, 1.25 * written) << written;
+}
+
 TEST(UciTest, MapWriteWritesEveryKeyInByteOrderThenTheClosingBlankLine) {
     std::ostringstream stream;
     stream << "before\n";
