@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "excel/ColumnIds.h"
 
 namespace {
 
@@ -110,6 +111,22 @@ TEST(RowTableTest, ColumnIdsStayFoundAsColumnsAreAdded) {
     EXPECT_EQ(columns.NameGet(columns.NameOrder().front()), "c0");
     EXPECT_EQ(columns.NameGet(columns.NameOrder()[1]), "c1");
     EXPECT_EQ(columns.NameGet(columns.NameOrder()[2]), "c10");
+}
+
+// Ids resolved once per sheet, and again for another sheet or once the
+// sheet has gained a column that was missing.
+TEST(RowTableTest, ColumnIdsFollowTheSheetOfTheRowAtHand) {
+    RowTable first{{2, {{"a", "1"}, {"b", "2"}}}};
+    const RowTable second{{2, {{"b", "x"}}}};
+    ColumnIds<2> ids({"b", "c"});
+    RowMap row = first.RowAt(0);
+    EXPECT_EQ(row.Find(ids.For(row)[0]), std::optional<std::string_view>("2"));
+    EXPECT_EQ(ids.For(row)[1], SheetColumns::kNone);
+    EXPECT_EQ(row.Find(ids.For(row)[1]), std::nullopt);
+    row.Set("c", "3");
+    EXPECT_EQ(row.Find(ids.For(row)[1]), std::optional<std::string_view>("3"));
+    EXPECT_EQ(second.RowAt(0).Find(ids.For(second.RowAt(0))[0]), std::optional<std::string_view>("x"));
+    EXPECT_EQ(ids.For(second.RowAt(0))[1], SheetColumns::kNone);
 }
 
 class SheetReadingTest : public excel_test::PackageTest {};
