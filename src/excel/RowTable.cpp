@@ -38,6 +38,15 @@ std::string_view RowMap::At(std::string_view column) const {
     return *text;
 }
 
+std::string_view RowMap::At(Id id) const {
+    const std::optional<std::string_view> text = Find(id);
+    if (!text) {
+        throw std::out_of_range("No cell in column " +
+                                (id < Columns().Count() ? Columns().NameGet(id) : std::string("unknown")) + ".");
+    }
+    return *text;
+}
+
 bool RowMap::Has(std::string_view column) const {
     return Find(column).has_value();
 }

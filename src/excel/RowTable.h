@@ -62,6 +62,8 @@ public:
     std::string_view Text(std::string_view column) const { return Find(column).value_or(std::string_view()); }
     /// The text of column `column`; throws std::out_of_range when the row has no such cell.
     std::string_view At(std::string_view column) const;
+    /// The text of column `id`; throws std::out_of_range when the row has no such cell.
+    std::string_view At(Id id) const;
     /// Whether the row has a cell of column `column`.
     bool Has(std::string_view column) const;
     /// How many cells the row has.

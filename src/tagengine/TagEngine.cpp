@@ -1,6 +1,7 @@
 #include "tagengine/TagEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,28 @@ const std::string kTagType = "tag_type";
 const std::string kTagJobTodo = "tag_job_todo";
 const std::string kOperation = "operation";
 
+// The columns the tag engine reads from every row, by their place in kColumns.
+enum Column : std::size_t {
+    kDeviceAliasColumn,
+    kSignalAliasColumn,
+    kProtocolColumn,
+    kEnableColumn,
+    kSourceDevicesColumn,
+    kSourceSignalsColumn,
+    kSuppressionValuesColumn,
+    kSuppressionTimeColumn,
+    kTagTypeColumn,
+    kTagJobTodoColumn,
+    kOperationColumn,
+    kFirstOptionColumn,
+};
+const std::array<std::string_view, TagEngine::kColumnCount> kColumns = {
+    kDeviceAlias,       kSignalAlias,     kProtocol,      kEnable,         kSourceDevices,
+    kSourceSignals,     kSuppressionValues, kSuppressionTime, kTagType,    kTagJobTodo,
+    kOperation,         kOptionNames[0],  kOptionNames[1], kOptionNames[2], kOptionNames[3],
+    kOptionNames[4],    kOptionNames[5],  kOptionNames[6]};
+static_assert(TagEngine::kColumnCount == kFirstOptionColumn + 7, "every option has a column");
+
 bool AllDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -65,7 +88,7 @@ std::string PairsMessage(std::string_view deviceAlias, std::string_view signalAl
 
 }  // namespace
 
-TagEngine::TagEngine() {
+TagEngine::TagEngine() : columns_(kColumns) {
     DeviceCreate();
 }
 
@@ -92,10 +115,11 @@ void TagEngine::SignalAdd(RowMap& row, std::int32_t rowNumber) {
     row_number_ = rowNumber;
     // A row without a protocol is an ordinary one; its later receivers find the cell, empty.
     row.Emplace(kProtocol, "");
-    if (row.At(kProtocol) == "virtual") {
+    if (row.At(columns_.For(row)[kProtocolColumn]) == "virtual") {
         SourcesFromFormulaAdd(row);
     }
-    if (row.Has(kSourceDevices) && row.Has(kSourceSignals)) {
+    const auto& ids = columns_.For(row);
+    if (row.Find(ids[kSourceDevicesColumn]) && row.Find(ids[kSourceSignalsColumn])) {
         LinkAdd(row);
     }
     TagAdd(row);
@@ -197,7 +221,7 @@ void TagEngine::PlaceValue(rapidjson::Value& object, const std::string& name, st
     object.AddMember(StringValue(name, allocator), value, allocator);
 }
 
-void TagEngine::SourcesFromFormulaAdd(RowMap& row) const {
+void TagEngine::SourcesFromFormulaAdd(RowMap& row) {
     const std::vector<std::string> topics =
         MathExpression::TopicsFromMathExpression(MathExpression::MathExpressionGet(row));
     if (topics.empty()) {
@@ -225,8 +249,9 @@ void TagEngine::SourcesFromFormulaAdd(RowMap& row) const {
 void TagEngine::TagAdd(const RowMap& row) {
     // A slave device faces the other way: its two tags swap expression
     // directions and option lists.
-    const bool slave = CheckIfSlave(row.At(kDeviceAlias));
-    if (row.At(kProtocol) == "virtual") {
+    const auto& ids = columns_.For(row);
+    const bool slave = CheckIfSlave(row.At(ids[kDeviceAliasColumn]));
+    if (row.At(ids[kProtocolColumn]) == "virtual") {
         TagAddLogic(row, "out", "rout", slave, slave);
     } else {
         TagAddLogic(row, "in", "rin", !slave, !slave);
@@ -239,8 +264,9 @@ void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const c
     // The tag is built in a scratch pool and copied into the document at its
     // final size: built in place, every tag would keep room for 16 members.
     Allocator& allocator = scratch_;
-    const std::string_view deviceAlias = row.At(kDeviceAlias);
-    const std::string_view signalAlias = row.At(kSignalAlias);
+    const auto& ids = columns_.For(row);
+    const std::string_view deviceAlias = row.At(ids[kDeviceAliasColumn]);
+    const std::string_view signalAlias = row.At(ids[kSignalAliasColumn]);
     const std::string expression =
         reverse ? MathExpression::MathReverseExpressionGet(row) : MathExpression::MathExpressionGet(row);
 
@@ -253,7 +279,7 @@ void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const c
     if (!expression.empty()) {
         tag.AddMember("math_expression", StringValue(expression, allocator), allocator);
     }
-    if (row.At(kProtocol) == "virtual") {
+    if (row.At(ids[kProtocolColumn]) == "virtual") {
         tag.AddMember("virtual", true, allocator);
     }
     SuppressionAdd(tag, row, allocator);
@@ -267,17 +293,19 @@ void TagEngine::OptionalsAdd(rapidjson::Value& tag, std::string_view deviceAlias
                              bool shortList, Allocator& allocator) {
     const bool useShort = shortList || CheckIsCommand(deviceAlias, row);
     const std::size_t count = useShort ? kShortOptionCount : kOptionNames.size();
+    const auto& ids = columns_.For(row);
     for (std::size_t i = 0; i < count; ++i) {
-        if (const std::optional<std::string_view> cell = row.Find(kOptionNames[i])) {
+        if (const std::optional<std::string_view> cell = row.Find(ids[kFirstOptionColumn + i])) {
             PlaceValue(tag, kOptionNames[i], *cell, allocator);
         }
     }
-    PlaceValue(tag, kEnable, row.Find(kEnable).value_or(kEnabledText), allocator);
+    PlaceValue(tag, kEnable, row.Find(ids[kEnableColumn]).value_or(kEnabledText), allocator);
 }
 
 void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocator& allocator) {
-    const std::optional<std::string_view> values = row.Find(kSuppressionValues);
-    const std::optional<std::string_view> time = row.Find(kSuppressionTime);
+    const auto& ids = columns_.For(row);
+    const std::optional<std::string_view> values = row.Find(ids[kSuppressionValuesColumn]);
+    const std::optional<std::string_view> time = row.Find(ids[kSuppressionTimeColumn]);
     if (!values || !time) {
         return;
     }

@@ -9,6 +9,7 @@
 
 #include <rapidjson/document.h>
 
+#include "excel/ColumnIds.h"
 #include "excel/ExcelReader.h"
 
 /// Builds the tag engine document: its "links" and "tags" arrays, filled row
@@ -66,9 +67,12 @@ public:
     static void PlaceValue(rapidjson::Value& object, const std::string& name, std::string_view text,
                            Allocator& allocator);
 
+    /// How many columns the engine reads from every row.
+    static constexpr std::size_t kColumnCount = 18;
+
 private:
     void DeviceCreate();
-    void SourcesFromFormulaAdd(RowMap& row) const;
+    void SourcesFromFormulaAdd(RowMap& row);
     void TagAdd(const RowMap& row);
     void TagAddLogic(const RowMap& row, const char* sourceSuffix, const char* resultSuffix, bool reverse,
                      bool shortList);
@@ -88,4 +92,6 @@ private:
     rapidjson::Document document_;
     // Where a tag is built before it is copied into the document.
     Allocator scratch_;
+    // The ids of the columns read from every row (see kColumns).
+    ColumnIds<kColumnCount> columns_;
 };
