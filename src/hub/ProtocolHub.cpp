@@ -6,6 +6,7 @@
 #include <iostream>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include <rapidjson/pointer.h>
 
@@ -16,6 +17,7 @@
 #include "protocol/Factory.h"
 #include "protocol/JsonFile.h"
 #include "protocol/Protocol.h"
+#include "validation/DocumentChecks.h"
 #include "validation/DocumentFaults.h"
 #include "validation/ListeningDevices.h"
 #include "tagengine/SignalCellCheck.h"
@@ -537,10 +539,29 @@ void ProtocolHub::RunValidation() {
             errors_.Mark();
         };
     };
+    // A pack checks the tag engine document when its registry names a schema for it.
+    const std::string tagEngineRegistry = GetProtocolPath("tag engine");
+    const std::string tagEngineSchema = tagEngineRegistry.empty() ? "" : schemas_path_ + tagEngineRegistry;
+    const bool tagEngineChecked = !tagEngineSchema.empty();
+    // Which documents are valid is found on a few threads first; only the
+    // others are validated again here, in their order, for their messages.
+    DocumentChecks checks;
+    // The tag engine document is the largest: begun first, it does not end the checks alone.
+    if (tagEngineChecked) {
+        checks.Add(tag_engine_.DeviceReferenceGet(), [tagEngineSchema] { return Protocol::JSONRead(tagEngineSchema); });
+    }
     for (const auto& protocol : protocols_) {
-        errors_.Mark();
-        DocumentFaults::ValidateWhole(protocol->DeviceReferenceGet(), protocol->SchemaReferenceGet(),
-                                      &workbook_rows_, fail(protocol->ProtocolGet()));
+        checks.Add(protocol->DeviceReferenceGet(), protocol->SchemaReferenceGet());
+    }
+    const std::vector<bool> valid = checks.Run(&workbook_rows_);
+    const std::size_t firstProtocol = tagEngineChecked ? 1 : 0;
+    for (std::size_t i = 0; i < protocols_.size(); ++i) {
+        if (!valid[firstProtocol + i]) {
+            Protocol& protocol = *protocols_[i];
+            errors_.Mark();
+            DocumentFaults::ValidateWhole(protocol.DeviceReferenceGet(), protocol.SchemaReferenceGet(),
+                                          &workbook_rows_, fail(protocol.ProtocolGet()));
+        }
     }
     ListeningDevices listening(device_schema_);
     for (const auto& protocol : protocols_) {
@@ -550,19 +571,16 @@ void ProtocolHub::RunValidation() {
                                  fail(protocol->ProtocolGet()));
         }
     }
-    TagEngineValidate(fail("tag engine"));
+    if (tagEngineChecked && !valid[0]) {
+        TagEngineValidate(tagEngineSchema, fail("tag engine"));
+    }
     if (errors_.Records().empty()) {
         std::cout << "All validations passed successfully." << std::endl;
     }
 }
 
-// A pack checks the tag engine document when its registry names a schema for it.
-void ProtocolHub::TagEngineValidate(const std::function<void(ErrorRecord)>& found) {
-    const std::string registryPath = GetProtocolPath("tag engine");
-    if (registryPath.empty()) {
-        return;
-    }
-    const std::string schemaFile = schemas_path_ + registryPath;
+// Reads the schema again so that a failure to read it is told here, in its turn.
+void ProtocolHub::TagEngineValidate(const std::string& schemaFile, const std::function<void(ErrorRecord)>& found) {
     rapidjson::Document schema =
         InnerPrintedOuterThrown([&] { return Protocol::JSONRead(schemaFile); }, SchemaFailure(schemaFile));
     errors_.Mark();

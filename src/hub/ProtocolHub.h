@@ -62,7 +62,8 @@ public:
     /// that accept connections across documents (when the device schema
     /// declares them), then the tag engine document against the registry's
     /// "tag engine" schema when there is one; throws at the first failure,
-    /// after its messages.
+    /// after its messages. Which documents are valid is found on a few
+    /// threads first; only the others are validated again, in that order.
     void RunValidation();
     /// Merges the devices of all pooler protocols into one "pooler combine" document.
     void CombinePoolerProtocols();
@@ -97,7 +98,7 @@ private:
     void HoldersFind();
     void LogAdd(RowMap& row);
     void RowColumnsKeep();
-    void TagEngineValidate(const std::function<void(ErrorRecord)>& found);
+    void TagEngineValidate(const std::string& schemaFile, const std::function<void(ErrorRecord)>& found);
     void DocumentAdd(const rapidjson::Value& document, const std::string& path);
 
     ErrorList errors_;
