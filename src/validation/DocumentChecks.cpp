@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <numeric>
 #include <thread>
 #include <utility>
 
@@ -29,7 +30,9 @@ std::vector<bool> DocumentChecks::Run(const SchemaRowCells* cells) const {
     // One byte per check: the threads write neighbouring results.
     std::vector<char> valid(checks_.size(), 0);
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-    IndexedTasks::Run(checks_.size(), threads, [&](std::size_t index) { valid[index] = Valid(checks_[index], cells); });
+    std::vector<std::size_t> order(checks_.size());
+    std::iota(order.begin(), order.end(), 0);
+    IndexedTasks::Run(order, threads, [&](std::size_t index) { valid[index] = Valid(checks_[index], cells); });
     return std::vector<bool>(valid.begin(), valid.end());
 }
 
