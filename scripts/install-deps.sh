@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the benchmarks need
 # (man-db and groff render the manual page in its test; dpkg-dev and file
-# let CPack declare the package's dependencies).
+# let CPack declare the package's dependencies; clang-format checks the
+# layout of the sources in .ci/run).
 # EXTRA_PACKAGES names more packages to ensure (make fuzz adds the clang
 # compiler and its sanitizer runtimes). Idempotent: asks apt-get only for
 # what is missing, and refreshes the package lists only when something is
@@ -13,7 +14,7 @@ libboost-program-options-dev libboost-filesystem-dev
 rapidjson-dev libzip-dev libdeflate-dev libexpat1-dev libpcre2-dev
 libgtest-dev libgmock-dev json-schema-test-suite libxlsxwriter-dev python3-openpyxl
 libbenchmark-dev hyperfine
-man-db groff dpkg-dev file ${EXTRA_PACKAGES:-}"
+man-db groff dpkg-dev file clang-format ${EXTRA_PACKAGES:-}"
 
 missing=""
 for pkg in $PACKAGES; do
