@@ -618,8 +618,10 @@ void ProtocolHub::SeparateDevices() {
         const DeviceGroupMap groups = protocols_[i]->SeparateDevices();
         const std::string name = protocols_[i]->ProtocolGet();
         for (const auto& group : groups) {
-            std::shared_ptr<Protocol> part =
-                Factory::Create(GetProtocolType(name), name, schemas_path_ + GetProtocolPath(name));
+            // Every part is made from the same schema file: they share its document.
+            std::shared_ptr<Protocol> part = Factory::Create(GetProtocolType(name), name,
+                                                             schemas_path_ + GetProtocolPath(name),
+                                                             protocols_[i]->SchemaShared());
             for (const auto& device : group.second->GetArray()) {
                 part->DeviceCopy(device);
             }

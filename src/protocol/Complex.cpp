@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <string_view>
 
 #include "app/JsonValue.h"
@@ -52,9 +53,8 @@ rapidjson::Value* ElementFind(rapidjson::Value& array, std::int32_t position) {
 
 }  // namespace
 
-Complex::Complex(const std::string& schemaPath, const std::string& protocolName)
-    : Protocol(schemaPath, protocolName) {
-    schema_reference_ = JSONRead(schema_path_);
+Complex::Complex(const std::string& schemaPath, const std::string& protocolName, SchemaDocument schema)
+    : Protocol(schemaPath, protocolName, std::move(schema)) {
     device_reference_.SetObject();
     device_reference_.AddMember("links", rapidjson::Value(rapidjson::kArrayType), device_reference_.GetAllocator());
 }

@@ -11,8 +11,8 @@
 /// holding either jobs (identified by their request, with tags) or signals.
 class Complex : public Protocol {
 public:
-    /// Loads the schema (read errors pass on) and starts the document with an empty "links" array.
-    Complex(const std::string& schemaPath, const std::string& protocolName);
+    /// Takes `schema`, or loads the schema when null (read errors pass on), and starts the document with an empty "links" array.
+    Complex(const std::string& schemaPath, const std::string& protocolName, SchemaDocument schema = nullptr);
 
     /// Chooses "signals" or "jobs" as the devices' signal container; throws std::runtime_error
     /// "Schema path: <path> not found." for the first required level the schema lacks.

@@ -1,6 +1,7 @@
 #include "protocol/EventsLog.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -8,9 +9,8 @@ const std::string kSignalPropertiesPath = "/properties/signals/items/properties"
 
 }  // namespace
 
-EventsLog::EventsLog(const std::string& schemaPath, const std::string& protocolName)
-    : Protocol(schemaPath, protocolName) {
-    schema_reference_ = JSONRead(schemaPath);
+EventsLog::EventsLog(const std::string& schemaPath, const std::string& protocolName, SchemaDocument schema)
+    : Protocol(schemaPath, protocolName, std::move(schema)) {
     device_reference_.SetObject();
     device_reference_.AddMember("signals", rapidjson::Value(rapidjson::kArrayType), device_reference_.GetAllocator());
 }

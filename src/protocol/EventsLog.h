@@ -8,8 +8,8 @@
 /// operation is refused.
 class EventsLog : public Protocol {
 public:
-    /// Loads the schema (read errors pass on) and starts the document with an empty "signals" array.
-    EventsLog(const std::string& schemaPath, const std::string& protocolName);
+    /// Takes `schema`, or loads the schema when null (read errors pass on), and starts the document with an empty "signals" array.
+    EventsLog(const std::string& schemaPath, const std::string& protocolName, SchemaDocument schema = nullptr);
 
     /// Throws std::runtime_error when the signal properties path is missing.
     void CheckMainPaths() override;

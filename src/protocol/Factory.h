@@ -14,5 +14,7 @@ public:
     /// A new protocol of `kind` (a Kind, or any number the registry holds) that loads the schema at
     /// `schemaPath`; throws std::runtime_error "Unrecognized schema type - <kind>" for any other
     /// kind, and passes on the schema's read errors.
-    static std::shared_ptr<Protocol> Create(int kind, const std::string& protocolName, const std::string& schemaPath);
+    /// With `schema`, the protocol takes that document as its schema instead of reading the file.
+    static std::shared_ptr<Protocol> Create(int kind, const std::string& protocolName, const std::string& schemaPath,
+                                            Protocol::SchemaDocument schema = nullptr);
 };

@@ -55,8 +55,10 @@ std::string Search(const rapidjson::Value& value, const std::string& key, bool n
 
 }  // namespace
 
-Protocol::Protocol(std::string schemaPath, std::string protocolName)
-    : schema_path_(std::move(schemaPath)), protocol_(std::move(protocolName)) {}
+Protocol::Protocol(std::string schemaPath, std::string protocolName, SchemaDocument schema)
+    : schema_path_(std::move(schemaPath)),
+      protocol_(std::move(protocolName)),
+      schema_reference_(schema ? std::move(schema) : std::make_shared<const rapidjson::Document>(JSONRead(schema_path_))) {}
 
 Protocol::~Protocol() = default;
 
@@ -68,7 +70,11 @@ rapidjson::Document& Protocol::DeviceReferenceGet() {
     return device_reference_;
 }
 
-rapidjson::Document& Protocol::SchemaReferenceGet() {
+const rapidjson::Document& Protocol::SchemaReferenceGet() const {
+    return *schema_reference_;
+}
+
+Protocol::SchemaDocument Protocol::SchemaShared() const {
     return schema_reference_;
 }
 
@@ -132,7 +138,7 @@ bool Protocol::RequiresSeparate() const {
 }
 
 std::string Protocol::OutputFolderGet() const {
-    if (!schema_reference_.IsObject()) {
+    if (!schema_reference_->IsObject()) {
         return "";
     }
     const rapidjson::Value* folder = SchemaFind("#/output_folder");
@@ -219,13 +225,13 @@ void Protocol::ValueSetByType(rapidjson::Value& value, const std::string& text, 
 }
 
 const rapidjson::Value* Protocol::SchemaFind(const std::string& path) const {
-    return JsonValue::Find(schema_reference_, path);
+    return JsonValue::Find(*schema_reference_, path);
 }
 
 const PropertiesPlan& Protocol::PlanGet(const std::string& path) {
     auto found = plans_.find(path);
     if (found == plans_.end()) {
-        found = plans_.emplace(path, PropertiesPlan(schema_reference_, path, schema_path_)).first;
+        found = plans_.emplace(path, PropertiesPlan(*schema_reference_, path, schema_path_)).first;
     }
     return found->second;
 }

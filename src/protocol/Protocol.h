@@ -23,9 +23,12 @@ using DeviceGroupMap = std::map<std::string, std::shared_ptr<rapidjson::Value>>;
 class Protocol {
 public:
     using Allocator = rapidjson::Document::AllocatorType;
+    /// A schema document, shared by the protocols made from one schema file.
+    using SchemaDocument = std::shared_ptr<const rapidjson::Document>;
 
-    /// Stores the schema path and protocol name; reads nothing (the kinds load the schema).
-    Protocol(std::string schemaPath, std::string protocolName);
+    /// Stores the schema path and protocol name and takes `schema` as the
+    /// schema, or reads it from the path when null (read errors pass on).
+    Protocol(std::string schemaPath, std::string protocolName, SchemaDocument schema);
     virtual ~Protocol();
     Protocol(const Protocol&) = delete;
     Protocol& operator=(const Protocol&) = delete;
@@ -51,7 +54,9 @@ public:
     /// The protocol document being built.
     rapidjson::Document& DeviceReferenceGet();
     /// The protocol's JSON schema.
-    rapidjson::Document& SchemaReferenceGet();
+    const rapidjson::Document& SchemaReferenceGet() const;
+    /// The protocol's JSON schema, to be shared with protocols made from the same schema file.
+    SchemaDocument SchemaShared() const;
     /// Full path of the schema file.
     std::string SchemaPathGet() const;
     /// The protocol's name as the hub uses it.
@@ -101,9 +106,9 @@ protected:
     const rapidjson::Value* SchemaFind(const std::string& path) const;
 
     rapidjson::Document device_reference_;
-    rapidjson::Document schema_reference_;
     std::string schema_path_;
     std::string protocol_;
+    SchemaDocument schema_reference_;  // after schema_path_, from which it may be read
 
 private:
     // The schema is read once per properties path into a plan; building a

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "app/JsonValue.h"
 
@@ -12,9 +13,8 @@ const std::string kSignalPropertiesPath = "/properties/devices/items/properties/
 
 }  // namespace
 
-Standard::Standard(const std::string& schemaPath, const std::string& protocolName)
-    : Protocol(schemaPath, protocolName) {
-    schema_reference_ = JSONRead(schemaPath);
+Standard::Standard(const std::string& schemaPath, const std::string& protocolName, SchemaDocument schema)
+    : Protocol(schemaPath, protocolName, std::move(schema)) {
     device_reference_.SetObject();
     device_reference_.AddMember("devices", rapidjson::Value(rapidjson::kArrayType), device_reference_.GetAllocator());
 }

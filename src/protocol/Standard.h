@@ -9,8 +9,8 @@
 /// split over several documents by the schema's "device_partition".
 class Standard : public Protocol {
 public:
-    /// Loads the schema (read errors pass on) and starts the document with an empty "devices" array.
-    Standard(const std::string& schemaPath, const std::string& protocolName);
+    /// Takes `schema`, or loads the schema when null (read errors pass on), and starts the document with an empty "devices" array.
+    Standard(const std::string& schemaPath, const std::string& protocolName, SchemaDocument schema = nullptr);
 
     /// Throws std::runtime_error when the device or the signal properties path is missing.
     void CheckMainPaths() override;
