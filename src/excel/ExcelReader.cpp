@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <iostream>
 #include <optional>
-#include <unordered_set>
+#include <thread>
 #include <vector>
 
+#include "excel/SheetRows.h"
 #include "excel/XlsxSheet.h"
 #include "excel/XlsxWorkbook.h"
 
 namespace {
+
+// A sheet's rows are read on at most this many threads.
+constexpr std::size_t kMaxThreads = 4;
+std::size_t g_piece_bytes = ExcelReader::kPieceBytes;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -89,90 +94,57 @@ ExcelReader::Reading ExcelReader::SheetLoad(const std::string& sheetName) {
 }
 
 RowTable ExcelReader::RowsRead(XlsxSheet& sheet, std::size_t& emptyRows) {
-    RowTable table;
-    // Normalised header by column number, from the first row that holds a
-    // value; empty when there is none.
-    std::vector<std::optional<std::string>> headers;
-    std::int32_t headerRow = 0;
-    while (headers.empty() && sheet.NextRow()) {
-        headerRow = sheet.LastRowIndex();
-        headers = HeadersRead(sheet);
+    SheetRows rows;
+    if (!rows.HeaderRead(sheet)) {
+        return RowTable();
     }
-    if (headers.empty()) {
-        return table;
+    if (!PiecesRead(sheet, rows)) {
+        rows.RestRead(sheet);
     }
-    // The column id of every headed column number (columns of one header
-    // share an id; the first cell of a row in them stays).
-    std::vector<SheetColumns::Id> ids(headers.size(), SheetColumns::kNone);
-    for (std::size_t column = 0; column < headers.size(); ++column) {
-        if (headers[column]) {
-            ids[column] = table.ColumnAdd(*headers[column]);
-        }
+    emptyRows = rows.EmptyRowsGet();
+    return rows.TableTake();
+}
+
+// Reads the rest of `sheet` after its header in pieces, each on a thread of
+// its own, into `rows`; false, leaving `rows` and `sheet` as they were, when
+// the rest is not split or a piece cannot decide alone what it holds (reading
+// the rest at once then tells what it does).
+bool ExcelReader::PiecesRead(XlsxSheet& sheet, SheetRows& rows) {
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+    std::vector<std::unique_ptr<XlsxSheet>> parts = sheet.RestSplit(threads, g_piece_bytes);
+    if (parts.empty()) {
+        return false;
     }
-    struct Cell {
-        SheetColumns::Id id;
-        std::string_view text;
-    };
-    std::vector<Cell> cells;
-    std::unordered_set<std::int32_t> seen;  // every row number, once rows came out of order
-    std::string_view text;
-    while (sheet.NextRow()) {
-        cells.clear();
-        bool valueHeaded = false;
-        while (sheet.NextCell(text)) {
-            const std::size_t column = static_cast<std::size_t>(sheet.LastColumnIndex());
-            if (column < ids.size() && ids[column] != SheetColumns::kNone) {
-                cells.push_back(Cell{ids[column], text});
-                valueHeaded = valueHeaded || HoldsValue(text);
-            }
-        }
-        if (!valueHeaded) {
-            ++emptyRows;
-            continue;
-        }
-        // Two rows of one number (which no spreadsheet program writes) would
-        // leave one of them out unnoticed. Rows come in ascending order from
-        // every writer; a part that has them in another order is read in
-        // number order, and its numbers are then checked against all before.
-        const std::int32_t number = sheet.LastRowIndex();
-        if (seen.empty() && !table.empty() && table.RowAt(table.size() - 1).Number() >= number) {
-            seen.insert(headerRow);
-            for (const RowMap before : table) {
-                seen.insert(before.Number());
-            }
-        }
-        if (number == headerRow || (!seen.empty() && !seen.insert(number).second)) {
-            throw DamagedWorkbookError("Row number " + std::to_string(number) + " appears twice.");
-        }
-        RowMap row = table.RowAdd(number);
-        for (const Cell& cell : cells) {
-            if (!row.Find(cell.id)) {
-                row.Set(cell.id, cell.text);
-            }
-        }
+    std::vector<SheetRows> pieces;
+    for (std::size_t piece = 0; piece < parts.size(); ++piece) {
+        pieces.push_back(rows.PieceStart());
     }
-    if (!seen.empty()) {
-        table.RowsSort();
+    // Each future waits for its read when it goes, so the reads never outlive
+    // what they read into.
+    std::vector<std::future<bool>> reads;
+    for (std::size_t piece = 1; piece < parts.size(); ++piece) {
+        reads.push_back(std::async(std::launch::async,
+                                   [&parts, &pieces, piece] { return pieces[piece].PieceRead(*parts[piece]); }));
     }
-    return table;
+    bool decided = pieces[0].PieceRead(*parts[0]);
+    for (std::future<bool>& read : reads) {
+        decided = read.get() && decided;
+    }
+    if (!decided || !SheetRows::Ascending(pieces)) {
+        return false;
+    }
+    for (SheetRows& piece : pieces) {
+        rows.Join(std::move(piece));
+    }
+    return true;
+}
+
+void ExcelReader::PieceBytesSet(std::size_t bytes) {
+    g_piece_bytes = bytes;
 }
 
 std::string ExcelReader::GetFilePath() const {
     return file_path_;
-}
-
-std::vector<std::optional<std::string>> ExcelReader::HeadersRead(XlsxSheet& sheet) {
-    std::vector<std::optional<std::string>> headers;
-    bool value = false;
-    std::string_view text;
-    while (sheet.NextCell(text)) {
-        HeaderPlace(headers, static_cast<std::size_t>(sheet.LastColumnIndex()), text);
-        value = value || HoldsValue(text);
-    }
-    if (!value) {
-        headers.clear();
-    }
-    return headers;
 }
 
 void ExcelReader::HeaderPlace(std::vector<std::optional<std::string>>& headers, std::size_t column,

@@ -23,6 +23,7 @@ public:
 
 class XlsxWorkbook;
 class XlsxSheet;
+class SheetRows;
 
 /// Opens the input workbook and reads one named sheet at a time into rows
 /// keyed by normalised column header.
@@ -49,6 +50,13 @@ public:
     void SheetReadAhead(const std::string& sheetName);
     /// The path last passed to OpenFile.
     std::string GetFilePath() const;
+    /// The least bytes of each piece when the rest of a sheet after its header
+    /// is read in pieces on several threads, unless set: below a few megabytes
+    /// one thread reads as fast.
+    static constexpr std::size_t kPieceBytes = std::size_t{2} << 20;
+    /// Sets the least bytes of a piece (tests make it small, so that small
+    /// sheets are read in pieces too).
+    static void PieceBytesSet(std::size_t bytes);
     /// A header cell's text as rows are keyed by it: blanks removed, ASCII
     /// letters made lower case.
     static std::string HeaderNormalise(std::string_view text);
@@ -72,7 +80,7 @@ private:
 
     Reading SheetLoad(const std::string& sheetName);
     static RowTable RowsRead(XlsxSheet& sheet, std::size_t& emptyRows);
-    static std::vector<std::optional<std::string>> HeadersRead(XlsxSheet& sheet);
+    static bool PiecesRead(XlsxSheet& sheet, SheetRows& rows);
     void ReadAheadEnd();
 
     std::unique_ptr<XlsxWorkbook> file_;

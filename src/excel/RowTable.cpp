@@ -177,6 +177,22 @@ void RowTable::RowsSort() {
     RowsReorder(order);
 }
 
+void RowTable::RowsAppend(RowTable&& other) {
+    Store& store = *store_;
+    Store& taken = *other.store_;
+    store.texts.Adopt(std::move(taken.texts));
+    store.Widen(taken.stride);
+    store.cells.reserve(store.cells.size() + taken.numbers.size() * store.stride);
+    for (std::size_t position = 0; position < taken.numbers.size(); ++position) {
+        const auto first = taken.cells.begin() + static_cast<std::ptrdiff_t>(position * taken.stride);
+        store.cells.insert(store.cells.end(), first, first + static_cast<std::ptrdiff_t>(taken.stride));
+        store.cells.resize(store.cells.size() + store.stride - taken.stride);
+    }
+    store.numbers.insert(store.numbers.end(), taken.numbers.begin(), taken.numbers.end());
+    taken.numbers = {};
+    taken.cells = {};
+}
+
 void RowTable::RowsReorder(const std::vector<std::size_t>& order) {
     Store& store = *store_;
     std::vector<std::int32_t> numbers;

@@ -153,6 +153,10 @@ public:
 
     /// Puts the rows in ascending order of their numbers (a stable sort).
     void RowsSort();
+    /// Appends the rows of `other`, whose columns are this table's columns
+    /// (added in the same order, so with the same ids), taking over its texts;
+    /// `other` is left empty.
+    void RowsAppend(RowTable&& other);
 
     std::size_t size() const;
     bool empty() const;

@@ -30,3 +30,12 @@ std::string_view TextArena::Keep(std::string_view text) {
     free_size_ -= text.size();
     return kept;
 }
+
+void TextArena::Adopt(TextArena&& other) {
+    for (std::unique_ptr<char[]>& block : other.blocks_) {
+        blocks_.push_back(std::move(block));
+    }
+    other.blocks_.clear();
+    other.free_ = nullptr;
+    other.free_size_ = 0;
+}

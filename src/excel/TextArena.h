@@ -12,6 +12,8 @@ public:
     /// A copy of `text` held by the arena. An empty text is a view of length 0
     /// whose data is not null, so that it tells apart from no text at all.
     std::string_view Keep(std::string_view text);
+    /// Takes over the texts `other` kept, which stay where they are.
+    void Adopt(TextArena&& other);
 
 private:
     static constexpr std::size_t kBlockSize = std::size_t(1) << 18;

@@ -1,9 +1,12 @@
 #include "excel/XlsxSheet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "excel/SharedStrings.h"
+#include "excel/XmlScanner.h"
 #include "excel/XstringEscapes.h"
 #include "excel/ZipMember.h"
 
@@ -29,6 +32,57 @@ std::string Quote(std::string_view text) {
 
 XlsxSheet::XlsxSheet(std::unique_ptr<ZipMember> part, const SharedStrings& strings)
     : strings_(strings), stream_(std::move(part), *this, "") {}
+
+XlsxSheet::XlsxSheet(const XlsxSheet& whole, std::size_t begin, std::size_t end)
+    : strings_(whole.strings_), kinds_(whole.kinds_), previous_row_(kRowUnknown),
+      stream_(whole.stream_, begin, end, *this) {}
+
+std::vector<std::unique_ptr<XlsxSheet>> XlsxSheet::RestSplit(std::size_t count, std::size_t leastBytes) const {
+    std::vector<std::unique_ptr<XlsxSheet>> pieces;
+    const std::optional<std::size_t> begin = stream_.ResumeOffset();
+    if (!begin) {
+        return pieces;
+    }
+    std::vector<std::size_t> starts = RowStartsFind(*begin, count, leastBytes);
+    if (starts.empty()) {
+        return pieces;
+    }
+    starts.insert(starts.begin(), *begin);
+    starts.push_back(stream_.ScannedTextGet()->size());
+    for (std::size_t piece = 0; piece + 1 < starts.size(); ++piece) {
+        pieces.push_back(std::unique_ptr<XlsxSheet>(new XlsxSheet(*this, starts[piece], starts[piece + 1])));
+    }
+    return pieces;
+}
+
+// Where the pieces after the first start: the first "<row" tag at or after
+// each even share of the rest. A "<row" that is no row of the sheet's data
+// (in a comment, say) leaves a piece that does not end among rows, which the
+// piece then tells.
+std::vector<std::size_t> XlsxSheet::RowStartsFind(std::size_t begin, std::size_t count,
+                                                  std::size_t leastBytes) const {
+    const std::string_view text = *stream_.ScannedTextGet();
+    const std::size_t rest = text.size() - begin;
+    const std::size_t pieces = std::min(count, rest / std::max<std::size_t>(leastBytes, 1));
+    std::vector<std::size_t> starts;
+    std::size_t from = begin + 1;
+    for (std::size_t piece = 1; piece < pieces; ++piece) {
+        std::size_t start = std::max(from, begin + rest / pieces * piece);
+        for (;; ++start) {
+            start = text.find("<row", start);
+            if (start == std::string_view::npos || start + 4 == text.size()) {
+                return starts;
+            }
+            const char next = text[start + 4];
+            if (IsXmlBlank(next) || next == '>' || next == '/') {
+                break;
+            }
+        }
+        starts.push_back(start);
+        from = start + 1;
+    }
+    return starts;
+}
 
 bool XlsxSheet::NextRow() {
     cells_.clear();
@@ -137,6 +191,9 @@ void XlsxSheet::RowStart(const char** attributes) {
 }
 
 void XlsxSheet::RowEnd() {
+    if (row_reference_ == 0 && previous_row_ == kRowUnknown) {
+        throw XmlScanner::GiveUp();
+    }
     std::int64_t number = row_reference_ != 0 ? row_reference_ : previous_row_ + 1;
     if (number > kMaxRow) {
         stream_.Fail("Row number " + std::to_string(number) + " out of range");

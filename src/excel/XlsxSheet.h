@@ -39,6 +39,14 @@ public:
     std::int32_t LastRowIndex() const;
     /// The 1-based column number of the cell last given by NextCell.
     int LastColumnIndex() const;
+    /// The rest of the sheet after the row NextRow gave last, split at row
+    /// starts into at most `count` pieces of `leastBytes` or more, each read
+    /// as a sheet of its own (reading them leaves this sheet where it is). A
+    /// piece meets what it cannot decide alone (damage, a first row numbered
+    /// only by the row before it, anything the scanner does not take) with
+    /// XmlScanner::GiveUp. Empty when the part is not scanned whole or the
+    /// rest is too small for two pieces. The pieces must not outlive this sheet.
+    std::vector<std::unique_ptr<XlsxSheet>> RestSplit(std::size_t count, std::size_t leastBytes) const;
 
 private:
     enum class Kind : unsigned char { Other, Worksheet, SheetData, Row, Cell, Value, InlineString, Run, Text };
@@ -49,6 +57,8 @@ private:
         std::size_t length;
     };
 
+    XlsxSheet(const XlsxSheet& whole, std::size_t begin, std::size_t end);
+    std::vector<std::size_t> RowStartsFind(std::size_t begin, std::size_t count, std::size_t leastBytes) const;
     void ElementStart(std::string_view name, const char** attributes, int depth) override;
     void ElementEnd(int depth) override;
     void TextAdd(std::string_view text) override;
@@ -71,7 +81,9 @@ private:
     std::size_t next_cell_ = 0;
     std::int32_t row_number_ = 0;
     int current_column_ = 0;
-    // Numbering: a row or cell without "r" follows the previous one.
+    // Numbering: a row or cell without "r" follows the previous one
+    // (kRowUnknown before a piece's first row).
+    static constexpr std::int64_t kRowUnknown = -1;
     std::int64_t previous_row_ = 0;
     std::int64_t row_reference_ = 0;
     int previous_column_ = 0;

@@ -47,8 +47,17 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 XmlScanner::XmlScanner(std::string_view document, XmlHandler& handler, int maxDepth)
-    : position_(document.data()), end_(document.data() + document.size()), handler_(handler),
-      max_depth_(maxDepth) {}
+    : document_(document.data()), position_(document.data()), end_(document.data() + document.size()),
+      handler_(handler), max_depth_(maxDepth) {}
+
+XmlScanner::XmlScanner(std::string_view document, std::size_t begin, std::size_t end,
+                       std::vector<std::string_view> open, XmlHandler& handler, int maxDepth)
+    : document_(document.data()), position_(document.data() + begin), end_(document.data() + end),
+      handler_(handler), max_depth_(maxDepth), open_(std::move(open)), prolog_done_(true), root_seen_(true) {
+    if (end != document.size()) {
+        end_open_ = open_;
+    }
+}
 
 XmlScanner::Outcome XmlScanner::Continue() {
     paused_ = false;
@@ -68,12 +77,14 @@ XmlScanner::Outcome XmlScanner::Continue() {
             if (open_.empty()) {
                 Blanks();
                 if (position_ == end_) {
-                    return root_seen_ ? Outcome::Finished : Outcome::GaveUp;
+                    return root_seen_ && end_open_.empty() ? Outcome::Finished : Outcome::GaveUp;
                 }
                 if (root_seen_ || *position_ != '<' || !Markup()) {
                     return Outcome::GaveUp;
                 }
-            } else if (position_ == end_ || !(*position_ == '<' ? Markup() : Text())) {
+            } else if (position_ == end_) {
+                return open_ == end_open_ ? Outcome::Finished : Outcome::GaveUp;
+            } else if (!(*position_ == '<' ? Markup() : Text())) {
                 return Outcome::GaveUp;
             }
         }
@@ -85,6 +96,17 @@ XmlScanner::Outcome XmlScanner::Continue() {
 
 void XmlScanner::Pause() {
     paused_ = true;
+}
+
+std::optional<std::size_t> XmlScanner::ResumeOffset() const {
+    if (end_pending_) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(position_ - document_);
+}
+
+const std::vector<std::string_view>& XmlScanner::OpenGet() const {
+    return open_;
 }
 
 // The XML declaration, when the part has one: version 1.0, encoding UTF-8

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +24,24 @@ public:
 
     /// Scans `document`, which must outlive the scanner, for `handler`.
     XmlScanner(std::string_view document, XmlHandler& handler, int maxDepth);
+    /// Scans the bytes [begin, end) of `document` as a piece of it that starts
+    /// inside the elements `open` (outermost first, as another scanner of the
+    /// document stood in them at `begin`). The piece ends well where those
+    /// same elements are open again, or, when it reaches the document's end,
+    /// where the document does.
+    XmlScanner(std::string_view document, std::size_t begin, std::size_t end, std::vector<std::string_view> open,
+               XmlHandler& handler, int maxDepth);
     /// Scans on until the handler calls Pause (Paused), the document has
     /// ended well-formed (Finished) or the scanner gives up (GaveUp; the
     /// handler may have been given events of the part it gave up in).
     Outcome Continue();
     /// Called by the handler: stop after the current event.
     void Pause();
+    /// Where a scan that paused between two tags resumes, as an offset in the
+    /// document; nothing when it paused inside a self-closing element.
+    std::optional<std::size_t> ResumeOffset() const;
+    /// The names of the elements open where the scan stands, outermost first.
+    const std::vector<std::string_view>& OpenGet() const;
 
 private:
     bool Step();
@@ -44,11 +57,15 @@ private:
     bool Blanks();
     std::size_t Utf8Length() const;
 
+    const char* document_;
     const char* position_;
     const char* end_;
     XmlHandler& handler_;
     int max_depth_;
     std::vector<std::string_view> open_;
+    // The elements open where the scanned range may end: none for a range
+    // that ends with the document.
+    std::vector<std::string_view> end_open_;
     bool prolog_done_ = false;
     bool root_seen_ = false;
     bool paused_ = false;

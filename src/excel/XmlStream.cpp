@@ -35,8 +35,16 @@ XmlStream::XmlStream(std::unique_ptr<ZipMember> part, XmlHandler& handler, std::
     }
 }
 
+XmlStream::XmlStream(const XmlStream& whole, std::size_t begin, std::size_t end, XmlHandler& handler)
+    : handler_(handler),
+      scanner_(std::make_unique<XmlScanner>(*whole.ScannedTextGet(), begin, end, whole.scanner_->OpenGet(),
+                                            handler, kMaxDepth)),
+      parser_(nullptr) {}
+
 XmlStream::~XmlStream() {
-    XML_ParserFree(parser_);
+    if (parser_ != nullptr) {
+        XML_ParserFree(parser_);
+    }
 }
 
 bool XmlStream::Continue() {
@@ -106,6 +114,14 @@ void XmlStream::Fail(const std::string& what) const {
                                std::to_string(XML_GetCurrentLineNumber(parser_)) + ".");
 }
 
+const std::string* XmlStream::ScannedTextGet() const {
+    return scanner_ && part_ ? part_->WholeGet() : nullptr;
+}
+
+std::optional<std::size_t> XmlStream::ResumeOffset() const {
+    return scanner_ && part_ ? scanner_->ResumeOffset() : std::nullopt;
+}
+
 std::string_view XmlStream::LocalName(std::string_view name) {
     const std::size_t colon = name.rfind(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
@@ -133,6 +149,9 @@ bool XmlStream::ScanContinue() {
         return true;
     case XmlScanner::Outcome::GaveUp:
         break;
+    }
+    if (!part_) {
+        throw XmlScanner::GiveUp();
     }
     scanner_.reset();
     handler_.Restart();

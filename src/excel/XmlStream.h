@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,12 @@ public:
     /// Parses `part` for `handler`. `partLabel` names the part in damage texts
     /// (empty: the reader of the text knows the part).
     XmlStream(std::unique_ptr<ZipMember> part, XmlHandler& handler, std::string partLabel);
+    /// Parses the bytes [begin, end) of the part that `whole` scans, as a
+    /// piece that starts inside the elements open where `whole` paused, and
+    /// must outlive it (see XmlScanner). A piece has no fallback: where the
+    /// scanner gives up, and at any damage, Continue and Fail throw
+    /// XmlScanner::GiveUp.
+    XmlStream(const XmlStream& whole, std::size_t begin, std::size_t end, XmlHandler& handler);
     ~XmlStream();
     XmlStream(const XmlStream&) = delete;
     XmlStream& operator=(const XmlStream&) = delete;
@@ -61,6 +68,12 @@ public:
     /// Throws DamagedWorkbookError with `what`, the part and the current line
     /// (while the scanner runs: gives the part to expat, which tells it).
     [[noreturn]] void Fail(const std::string& what) const;
+    /// The part's text while the scanner reads it whole; null otherwise.
+    const std::string* ScannedTextGet() const;
+    /// Where the scan resumes after a pause between two tags, as an offset in
+    /// ScannedTextGet(); nothing when the part is not scanned (or paused inside
+    /// a self-closing element).
+    std::optional<std::size_t> ResumeOffset() const;
 
     /// The local part of a possibly prefixed XML name.
     static std::string_view LocalName(std::string_view name);

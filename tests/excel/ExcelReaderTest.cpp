@@ -17,7 +17,7 @@ protected:
         reader_.OpenFile(path_);
     }
 };
-EXCEL_TEST_BOTH_READINGS(ExcelReaderTest);
+EXCEL_TEST_EVERY_READING(ExcelReaderTest);
 
 TEST_P(ExcelReaderTest, KeysCellsByNormalisedHeaderAndKeepsCellTexts) {
     OpenBook({{"Devices", {{"Device Alias", " PROTOCOL\t", "Line\nFeed_Name", "DEVICE_ALIAS ", "ÄBc", "  "},

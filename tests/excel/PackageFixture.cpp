@@ -67,15 +67,25 @@ support::ZipMembers DataPackage(const std::string& rows, const std::string& shar
 }
 
 void PackageTest::SetUp() {
-    ZipArchive::PartReadingSet(GetParam());
+    ZipArchive::PartReadingSet(GetParam() == Reading::Streaming ? PartReading::Streaming : PartReading::Whole);
+    ExcelReader::PieceBytesSet(GetParam() == Reading::Pieces ? 1 : ExcelReader::kPieceBytes);
 }
 
 void PackageTest::TearDown() {
     ZipArchive::PartReadingSet(PartReading::Whole);
+    ExcelReader::PieceBytesSet(ExcelReader::kPieceBytes);
 }
 
-std::string ReadingName(const ::testing::TestParamInfo<PartReading>& reading) {
-    return reading.param == PartReading::Whole ? "Whole" : "Streaming";
+std::string ReadingName(const ::testing::TestParamInfo<Reading>& reading) {
+    switch (reading.param) {
+    case Reading::Whole:
+        return "Whole";
+    case Reading::Streaming:
+        return "Streaming";
+    case Reading::Pieces:
+        return "Pieces";
+    }
+    return "";
 }
 
 void PackageTest::Open(const support::ZipMembers& members, support::ZipCompression compression) {

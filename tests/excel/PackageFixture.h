@@ -31,9 +31,14 @@ std::string SharedStringsPart(const std::string& items);
 /// workbook has no shared-strings part.
 support::ZipMembers DataPackage(const std::string& rows, const std::string& sharedItems = "");
 
+/// How a test reads its workbooks: parts streamed into expat, inflated whole
+/// and scanned, or scanned whole with the rows after the header read in
+/// pieces on several threads however small the part.
+enum class Reading { Whole, Streaming, Pieces };
+
 /// Writes packages into a temporary folder and reads them with ExcelReader,
-/// once with each PartReading (the test's parameter): both must read alike.
-class PackageTest : public ::testing::TestWithParam<PartReading> {
+/// once with each Reading (the test's parameter): all must read alike.
+class PackageTest : public ::testing::TestWithParam<Reading> {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -54,13 +59,14 @@ protected:
     std::string printed_;
 };
 
-/// The test name suffix of a PartReading.
-std::string ReadingName(const ::testing::TestParamInfo<PartReading>& reading);
+/// The test name suffix of a Reading.
+std::string ReadingName(const ::testing::TestParamInfo<Reading>& reading);
 
-/// Runs the tests of `suite` once with each PartReading.
-#define EXCEL_TEST_BOTH_READINGS(suite)                                                                 \
-    INSTANTIATE_TEST_SUITE_P(Readings, suite,                                                            \
-                             ::testing::Values(PartReading::Whole, PartReading::Streaming),              \
+/// Runs the tests of `suite` once with each Reading.
+#define EXCEL_TEST_EVERY_READING(suite)                                                                     \
+    INSTANTIATE_TEST_SUITE_P(Readings, suite,                                                                \
+                             ::testing::Values(::excel_test::Reading::Whole, ::excel_test::Reading::Streaming, \
+                                               ::excel_test::Reading::Pieces),                                 \
                              ::excel_test::ReadingName)
 
 /// The text of the exception that `action` throws, prefixed by "damaged: "

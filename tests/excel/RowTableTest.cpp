@@ -130,7 +130,7 @@ TEST(RowTableTest, ColumnIdsFollowTheSheetOfTheRowAtHand) {
 }
 
 class SheetReadingTest : public excel_test::PackageTest {};
-EXCEL_TEST_BOTH_READINGS(SheetReadingTest);
+EXCEL_TEST_EVERY_READING(SheetReadingTest);
 
 const char* const kHeader = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>v</t></is></c></row>)";
 

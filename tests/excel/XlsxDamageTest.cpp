@@ -17,7 +17,7 @@ using excel_test::Workbook;
 using excel_test::Worksheet;
 
 class XlsxDamageTest : public excel_test::PackageTest {};
-EXCEL_TEST_BOTH_READINGS(XlsxDamageTest);
+EXCEL_TEST_EVERY_READING(XlsxDamageTest);
 
 const char* const kHeader = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>v</t></is></c></row>)";
 const char* const kSheetPart = "xl/worksheets/sheet1.xml";

@@ -16,7 +16,7 @@ using excel_test::Workbook;
 using excel_test::Worksheet;
 
 class XlsxLayoutTest : public excel_test::PackageTest {};
-EXCEL_TEST_BOTH_READINGS(XlsxLayoutTest);
+EXCEL_TEST_EVERY_READING(XlsxLayoutTest);
 
 // Header "v" in A1 as an inline string, then row 2 with the cell under test.
 std::string UnderHeader(const std::string& cell) {
