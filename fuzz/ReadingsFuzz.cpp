@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,10 +13,9 @@
 
 namespace {
 
-// What reading every sheet of the workbook at `path` gives: each sheet's
-// rows and cells, or the text of the failure that ended it.
-std::string SheetsRead(const std::string& path, PartReading reading) {
-    ZipArchive::PartReadingSet(reading);
+// What reading every sheet of the workbook at `path` gives: each sheet's rows
+// and cells, or the text of the failure that ended it.
+std::string SheetsOutcome(const std::string& path) {
     std::string outcome;
     ExcelReader reader;
     try {
@@ -43,23 +43,38 @@ std::string SheetsRead(const std::string& path, PartReading reading) {
     return outcome;
 }
 
+// How a workbook is read: its parts streamed into expat, inflated whole and
+// scanned, or scanned with every sheet's rows after its header read in pieces
+// on several threads.
+enum class Reading { Streaming, Whole, Pieces };
+
+// What SheetsOutcome gives and the lines the reader prints meanwhile.
+std::string SheetsRead(const std::string& path, Reading reading) {
+    ZipArchive::PartReadingSet(reading == Reading::Streaming ? PartReading::Streaming : PartReading::Whole);
+    ExcelReader::PieceBytesSet(reading == Reading::Pieces ? 1 : ExcelReader::kPieceBytes);
+    std::ostringstream printed;
+    std::streambuf* const console = std::cout.rdbuf(printed.rdbuf());
+    std::string outcome = SheetsOutcome(path);
+    std::cout.rdbuf(console);
+    return outcome + "printed:\n" + printed.str();
+}
+
 }  // namespace
 
-// A workbook given as text sections (see fuzz::WorkbookPack), read once with
-// its parts inflated whole and scanned and once streamed into expat: every
-// cell, text and failure must be the same. The reader's own lines (rows it
-// skips) are left out of the comparison: they follow from the cells.
+// A workbook given as text sections (see fuzz::WorkbookPack), read streamed
+// into expat, with its parts inflated whole and scanned, and with its rows
+// read in pieces: every line, cell, text and failure must be the same.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzz::ScratchFolderGet() + "/book.xlsx";
     if (!fuzz::WorkbookPack(std::string_view(reinterpret_cast<const char*>(data), size), path)) {
         return 0;
     }
-    std::cout.setstate(std::ios::failbit);
-    const std::string scanned = SheetsRead(path, PartReading::Whole);
-    const std::string streamed = SheetsRead(path, PartReading::Streaming);
-    std::cout.clear();
-    if (scanned != streamed) {
-        std::cout << "whole parts scanned:\n" << scanned << "\nstreamed into expat:\n" << streamed << std::endl;
+    const std::string streamed = SheetsRead(path, Reading::Streaming);
+    const std::string scanned = SheetsRead(path, Reading::Whole);
+    const std::string pieces = SheetsRead(path, Reading::Pieces);
+    if (scanned != streamed || pieces != streamed) {
+        std::cout << "streamed into expat:\n" << streamed << "\nwhole parts scanned:\n" << scanned
+                  << "\nrows read in pieces:\n" << pieces << std::endl;
         std::abort();
     }
     return 0;

@@ -133,9 +133,7 @@ bool ExcelReader::PiecesRead(XlsxSheet& sheet, SheetRows& rows) {
     if (!decided || !SheetRows::Ascending(pieces)) {
         return false;
     }
-    for (SheetRows& piece : pieces) {
-        rows.Join(std::move(piece));
-    }
+    rows.Join(std::move(pieces));
     return true;
 }
 

@@ -181,16 +181,23 @@ void RowTable::RowsAppend(RowTable&& other) {
     Store& store = *store_;
     Store& taken = *other.store_;
     store.texts.Adopt(std::move(taken.texts));
-    store.Widen(taken.stride);
-    store.cells.reserve(store.cells.size() + taken.numbers.size() * store.stride);
-    for (std::size_t position = 0; position < taken.numbers.size(); ++position) {
-        const auto first = taken.cells.begin() + static_cast<std::ptrdiff_t>(position * taken.stride);
-        store.cells.insert(store.cells.end(), first, first + static_cast<std::ptrdiff_t>(taken.stride));
-        store.cells.resize(store.cells.size() + store.stride - taken.stride);
+    if (store.numbers.empty()) {
+        store.numbers = std::move(taken.numbers);
+        store.cells = std::move(taken.cells);
+        store.stride = taken.stride;
+    } else {
+        store.Widen(taken.stride);
+        taken.Widen(store.stride);
+        store.cells.insert(store.cells.end(), taken.cells.begin(), taken.cells.end());
+        store.numbers.insert(store.numbers.end(), taken.numbers.begin(), taken.numbers.end());
     }
-    store.numbers.insert(store.numbers.end(), taken.numbers.begin(), taken.numbers.end());
     taken.numbers = {};
     taken.cells = {};
+}
+
+void RowTable::RowsReserve(std::size_t count) {
+    store_->numbers.reserve(count);
+    store_->cells.reserve(count * store_->stride);
 }
 
 void RowTable::RowsReorder(const std::vector<std::size_t>& order) {

@@ -157,6 +157,8 @@ public:
     /// (added in the same order, so with the same ids), taking over its texts;
     /// `other` is left empty.
     void RowsAppend(RowTable&& other);
+    /// Makes room for `count` rows in all, so that appending up to them moves no row.
+    void RowsReserve(std::size_t count);
 
     std::size_t size() const;
     bool empty() const;

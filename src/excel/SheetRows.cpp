@@ -79,9 +79,17 @@ bool SheetRows::Ascending(const std::vector<SheetRows>& pieces) {
     return true;
 }
 
-void SheetRows::Join(SheetRows&& piece) {
-    table_.RowsAppend(std::move(piece.table_));
-    empty_rows_ += piece.empty_rows_;
+void SheetRows::Join(std::vector<SheetRows>&& pieces) {
+    std::size_t rows = 0;
+    for (const SheetRows& piece : pieces) {
+        rows += piece.table_.size();
+    }
+    for (SheetRows& piece : pieces) {
+        table_.RowsAppend(std::move(piece.table_));
+        table_.RowsReserve(rows);
+        empty_rows_ += piece.empty_rows_;
+        piece = SheetRows();
+    }
 }
 
 RowTable SheetRows::TableTake() {

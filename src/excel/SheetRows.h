@@ -34,8 +34,9 @@ public:
     /// Whether the rows of `pieces`, read in order, ascend throughout, so that
     /// joining them gives what reading them at once gives.
     static bool Ascending(const std::vector<SheetRows>& pieces);
-    /// Appends the rows of `piece`, which PieceStart made from these rows.
-    void Join(SheetRows&& piece);
+    /// Appends the rows of `pieces` in order to these rows, which hold the
+    /// header only and made each piece by PieceStart.
+    void Join(std::vector<SheetRows>&& pieces);
 
     /// The table read; these rows are empty afterwards.
     RowTable TableTake();
