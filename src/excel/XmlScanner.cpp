@@ -1,5 +1,6 @@
 #include "excel/XmlScanner.h"
 
+#include <algorithm>
 #include <array>
 
 #include "excel/XmlStream.h"
@@ -173,6 +174,7 @@ bool XmlScanner::StartTag() {
         return false;
     }
     attribute_text_.clear();
+    attribute_names_.clear();
     attribute_starts_.clear();
     bool selfClosing = false;
     for (;;) {
@@ -200,11 +202,10 @@ bool XmlScanner::StartTag() {
         if (!ValueOpen(quote)) {
             return false;
         }
-        for (std::size_t i = 0; i < attribute_starts_.size(); i += 2) {
-            if (attribute == attribute_text_.c_str() + attribute_starts_[i]) {
-                return false;
-            }
+        if (std::find(attribute_names_.begin(), attribute_names_.end(), attribute) != attribute_names_.end()) {
+            return false;
         }
+        attribute_names_.push_back(attribute);
         attribute_starts_.push_back(attribute_text_.size());
         attribute_text_.append(attribute);
         attribute_text_.push_back('\0');
@@ -312,6 +313,13 @@ bool XmlScanner::Name(std::string_view& name) {
 // Blanks other than the space are left to expat, which normalises them.
 bool XmlScanner::AttributeValue(char quote) {
     for (;;) {
+        const char* run = position_;
+        while (position_ != end_ && static_cast<unsigned char>(*position_) >= 0x20 &&
+               static_cast<unsigned char>(*position_) < 0x80 && *position_ != quote && *position_ != '<' &&
+               *position_ != '&') {
+            ++position_;
+        }
+        attribute_text_.append(run, static_cast<std::size_t>(position_ - run));
         if (position_ == end_) {
             return false;
         }
@@ -330,7 +338,7 @@ bool XmlScanner::AttributeValue(char quote) {
             }
             attribute_text_.append(decoded);
         } else {
-            const std::size_t length = c >= 0x80 ? Utf8Length() : 1;
+            const std::size_t length = Utf8Length();
             if (length == 0) {
                 return false;
             }

@@ -74,6 +74,7 @@ private:
     // The attributes of the current start tag: names and values, each ended
     // by a NUL, and the list of pointers into them that handlers take.
     std::string attribute_text_;
+    std::vector<std::string_view> attribute_names_;  // as the document has them, for telling repeats
     std::vector<std::size_t> attribute_starts_;
     std::vector<const char*> attributes_;
 };

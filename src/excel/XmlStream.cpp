@@ -127,10 +127,18 @@ std::string_view XmlStream::LocalName(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// One pass over each attribute's name, which is mostly a letter or two.
 const char* XmlStream::AttributeFind(const char** attributes, std::string_view name) {
     for (; attributes[0] != nullptr; attributes += 2) {
-        std::string_view local = LocalName(attributes[0]);
-        if (local == name && std::strncmp(attributes[0], "xmlns", 5) != 0) {
+        const char* local = attributes[0];
+        const char* end = local;
+        for (; *end != '\0'; ++end) {
+            if (*end == ':') {
+                local = end + 1;
+            }
+        }
+        if (std::string_view(local, static_cast<std::size_t>(end - local)) == name &&
+            std::strncmp(attributes[0], "xmlns", 5) != 0) {
             return attributes[1];
         }
     }
