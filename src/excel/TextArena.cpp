@@ -15,12 +15,13 @@ std::string_view TextArena::Keep(std::string_view text) {
     if (text.size() > free_size_) {
         // A text longer than a block gets a block of its own; the free rest of
         // the current block stays in use for the texts that follow.
+        // Blocks are left uninitialised: every byte is written before it is read.
         if (text.size() > kBlockSize / 4) {
-            blocks_.push_back(std::make_unique<char[]>(text.size()));
+            blocks_.push_back(std::unique_ptr<char[]>(new char[text.size()]));
             std::memcpy(blocks_.back().get(), text.data(), text.size());
             return std::string_view(blocks_.back().get(), text.size());
         }
-        blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+        blocks_.push_back(std::unique_ptr<char[]>(new char[kBlockSize]));
         free_ = blocks_.back().get();
         free_size_ = kBlockSize;
     }
