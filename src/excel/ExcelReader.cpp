@@ -69,7 +69,7 @@ void ExcelReader::ReadAheadEnd() {
 }
 
 ExcelReader::Reading ExcelReader::SheetLoad(const std::string& sheetName) {
-    const std::lock_guard<std::mutex> lock(file_mutex_);
+    std::unique_lock<std::mutex> lock(file_mutex_);
     Reading reading;
     try {
         if (!file_) {
@@ -79,6 +79,11 @@ ExcelReader::Reading ExcelReader::SheetLoad(const std::string& sheetName) {
             std::unique_ptr<XlsxSheet> sheet = file_->SheetOpen(sheetName);
             if (!sheet) {
                 throw std::runtime_error("Failed to open sheet - " + sheetName + ".");
+            }
+            // A part held whole is read apart from the archive (the shared
+            // strings, loaded by the opening, are only read from then on).
+            if (sheet->PartHeldWhole()) {
+                lock.unlock();
             }
             reading.table = RowsRead(*sheet, reading.empty_rows);
         } catch (const DamagedWorkbookError& damage) {

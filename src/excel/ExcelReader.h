@@ -46,7 +46,8 @@ public:
     /// read ahead is taken from that read, as if it were read now.
     RowTable SheetRead(const std::string& sheetName);
     /// Starts reading the sheet `sheetName` on another thread, for the next
-    /// SheetRead of that name; other reads of the workbook wait for it.
+    /// SheetRead of that name. Other reads wait while it opens its part, and
+    /// for all of it when the part streams from the archive.
     void SheetReadAhead(const std::string& sheetName);
     /// The path last passed to OpenFile.
     std::string GetFilePath() const;
@@ -85,7 +86,7 @@ private:
 
     std::unique_ptr<XlsxWorkbook> file_;
     std::string file_path_;
-    std::mutex file_mutex_;  // one read of the workbook at a time
+    std::mutex file_mutex_;  // one use of the archive at a time
     std::string ahead_name_;
     std::future<Reading> ahead_;  // after file_: a read ahead ends before the workbook closes
 };

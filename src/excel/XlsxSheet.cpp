@@ -100,6 +100,10 @@ bool XlsxSheet::NextCell(std::string_view& text) {
     return true;
 }
 
+bool XlsxSheet::PartHeldWhole() const {
+    return stream_.PartHeldWhole();
+}
+
 std::int32_t XlsxSheet::LastRowIndex() const {
     return row_number_;
 }

@@ -35,6 +35,9 @@ public:
     /// Gives the current row's next cell with a value in `text`, valid until
     /// NextRow is called again; false at the end of the row.
     bool NextCell(std::string_view& text);
+    /// Whether the sheet's part is held whole in memory: reading it needs the
+    /// workbook's archive no more, so other parts may be read meanwhile.
+    bool PartHeldWhole() const;
     /// The 1-based row number of the current row.
     std::int32_t LastRowIndex() const;
     /// The 1-based column number of the cell last given by NextCell.

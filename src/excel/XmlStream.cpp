@@ -118,6 +118,10 @@ const std::string* XmlStream::ScannedTextGet() const {
     return scanner_ && part_ ? part_->WholeGet() : nullptr;
 }
 
+bool XmlStream::PartHeldWhole() const {
+    return part_ && part_->WholeGet() != nullptr;
+}
+
 std::optional<std::size_t> XmlStream::ResumeOffset() const {
     return scanner_ && part_ ? scanner_->ResumeOffset() : std::nullopt;
 }

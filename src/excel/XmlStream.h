@@ -68,6 +68,8 @@ public:
     /// Throws DamagedWorkbookError with `what`, the part and the current line
     /// (while the scanner runs: gives the part to expat, which tells it).
     [[noreturn]] void Fail(const std::string& what) const;
+    /// Whether the part is held whole in memory, so that reading it needs the archive no more.
+    bool PartHeldWhole() const;
     /// The part's text while the scanner reads it whole; null otherwise.
     const std::string* ScannedTextGet() const;
     /// Where the scan resumes after a pause between two tags, as an offset in

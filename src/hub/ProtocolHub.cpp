@@ -197,10 +197,10 @@ rapidjson::Document ProtocolHub::FormBaseDocument(const RowMap& row, int rowNumb
 }
 
 void ProtocolHub::AssignDevices() {
-    devices_ = excel_reader_.SheetRead("Devices");
-    // The signals are read while the devices are assigned; what the read
-    // prints, and its failure, come when AssignSignals takes it.
+    // The signals are read while the devices are read and assigned; what the
+    // read prints, and its failure, come when AssignSignals takes it.
     excel_reader_.SheetReadAhead("Signals");
+    devices_ = excel_reader_.SheetRead("Devices");
     std::cout << "Found " << devices_.size() << " devices." << std::endl;
     const std::string schemaFile = schemas_path_ + "Device_schema.json";
     device_schema_ = InnerPrintedOuterThrown([&] { return Protocol::JSONRead(schemaFile); }, SchemaFailure(schemaFile));
