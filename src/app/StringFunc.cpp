@@ -50,8 +50,8 @@ std::vector<std::string> StringFunc::StringSplit(const std::string& text, const 
     return tokens;
 }
 
-std::vector<std::string> StringFunc::ListSplit(const std::string& text) {
-    return StringSplit(text, " \n\t;,");
+std::vector<std::string> StringFunc::ListSplit(std::string_view text) {
+    return StringSplit(std::string(text), " \n\t;,");
 }
 
 std::string StringFunc::ToLower(std::string text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// Classification of a JSON-schema "type" text.
@@ -22,7 +23,7 @@ public:
     static std::vector<std::string> StringSplit(const std::string& text, const std::string& delimiters);
     /// The items of a list cell (array members, source devices and signals):
     /// `text` split at blanks, line feeds, tabs, ";" and ",".
-    static std::vector<std::string> ListSplit(const std::string& text);
+    static std::vector<std::string> ListSplit(std::string_view text);
     /// `text` with the ASCII letters A to Z made lower case; other bytes unchanged.
     static std::string ToLower(std::string text);
     /// `text` with the ASCII letters a to z made upper case; other bytes unchanged.

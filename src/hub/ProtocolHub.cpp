@@ -250,7 +250,7 @@ bool ProtocolHub::SourceRefused(const RowMap& row) const {
     if (!sources || refused_devices_.empty()) {
         return false;
     }
-    for (const std::string& source : StringFunc::ListSplit(std::string(*sources))) {
+    for (const std::string& source : StringFunc::ListSplit(*sources)) {
         if (refused_devices_.count(source) != 0) {
             return true;
         }

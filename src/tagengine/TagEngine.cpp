@@ -312,7 +312,7 @@ void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocat
     rapidjson::Value suppression(rapidjson::kObjectType);
     PlaceValue(suppression, kTimeMs, *time, allocator);
     rapidjson::Value list(rapidjson::kArrayType);
-    for (const std::string& piece : StringFunc::ListSplit(std::string(*values))) {
+    for (const std::string& piece : StringFunc::ListSplit(*values)) {
         list.PushBack(StringValue(piece, allocator), allocator);
     }
     suppression.AddMember("values", list, allocator);
@@ -320,8 +320,8 @@ void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocat
 }
 
 void TagEngine::LinkAdd(const RowMap& row) {
-    const std::vector<std::string> devices = StringFunc::ListSplit(std::string(row.At(kSourceDevices)));
-    const std::vector<std::string> signals = StringFunc::ListSplit(std::string(row.At(kSourceSignals)));
+    const std::vector<std::string> devices = StringFunc::ListSplit(row.At(kSourceDevices));
+    const std::vector<std::string> signals = StringFunc::ListSplit(row.At(kSourceSignals));
     const std::optional<std::string_view> tagType = row.Find(kTagType);
     const bool virtualTag = tagType && *tagType == "Virtual";
     LinkAddStandard(devices, signals, row.At(kSignalAlias), row.At(kDeviceAlias), "out", virtualTag ? "out" : "in",

@@ -549,8 +549,8 @@ void Validator::SignalSourcesCheck(std::int32_t number, const RowMap& row, const
         throw fault("Signals sheet. " + InRow(number) + "Missing source_device_alias or source_signal_alias.",
                     sourceDevices ? kSourceSignalsColumn : kSourceDevicesColumn, "");
     }
-    const auto devices = StringFunc::ListSplit(std::string(*sourceDevices));
-    const auto signals = StringFunc::ListSplit(std::string(*sourceSignals));
+    const auto devices = StringFunc::ListSplit(*sourceDevices);
+    const auto signals = StringFunc::ListSplit(*sourceSignals);
     if (devices.size() != signals.size()) {
         throw fault("Signals sheet. " + InRow(number) +
                         "Given different amount of source_device_alias and source_signal_alias.",
