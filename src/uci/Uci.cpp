@@ -73,39 +73,64 @@ void Uci::SignalAdd(RowMap row, int rowNumber) {
 // Keys that are valid option names are written as they are, so only a key
 // that changes can meet another key's name.
 void Uci::OptionsCheck(const RowMap& row, const char* sheet, int rowNumber, bool withTopics) {
+    const SheetColumns& columns = row.Columns();
+    const SheetOptions& sheetOptions = SheetOptionsFor(columns);
+    // Only a renamed header can meet another header's name, and only a topic
+    // option the signal's topic.
+    if (!sheetOptions.any_renamed && !(withTopics && sheetOptions.any_topic)) {
+        return;
+    }
     const auto clash = [&](const std::string& name, const std::string& what) {
         return std::runtime_error("UCI option " + name + " would be written twice in the section of " +
                                   RowText(sheet, rowNumber) + ": " + what);
     };
-    const auto columns = [&](const std::string& name, const std::string& a, const std::string& b) {
+    const auto headers = [&](const std::string& name, const std::string& a, const std::string& b) {
         return clash(name, "columns \"" + std::min(a, b) + "\" and \"" + std::max(a, b) +
                                "\" (an option name is its column header with every run of characters other than "
                                "letters, digits and _ replaced by one _).");
     };
-    const auto topicCheck = [&](const std::string& name, const std::string& key) {
-        if (withTopics && IsTopicOption(name)) {
-            throw clash(name, "column \"" + key + "\" and the signal's topic.");
-        }
-    };
-    std::vector<std::pair<std::string, const std::string*>> changed;  // option name, its key
-    for (const auto& entry : row) {
-        const std::string& key = entry.first;
-        if (UciName::IsValid(key)) {
-            topicCheck(key, key);
+    std::vector<std::pair<const std::string*, const std::string*>> changed;  // option name, its key
+    for (const SheetColumns::Id id : columns.NameOrder()) {
+        if (!row.Find(id)) {
             continue;
         }
-        const std::string name = UciName::OptionForm(key);
-        topicCheck(name, key);
-        if (row.Has(name)) {
-            throw columns(name, key, name);
+        const ColumnOption& option = sheetOptions.options[id];
+        const std::string& key = columns.NameGet(id);
+        if (withTopics && option.topic) {
+            throw clash(option.name, "column \"" + key + "\" and the signal's topic.");
+        }
+        if (option.valid) {
+            continue;
+        }
+        if (row.Has(option.name)) {
+            throw headers(option.name, key, option.name);
         }
         for (const auto& [earlierName, earlierKey] : changed) {
-            if (earlierName == name) {
-                throw columns(name, *earlierKey, key);
+            if (*earlierName == option.name) {
+                throw headers(option.name, *earlierKey, key);
             }
         }
-        changed.emplace_back(name, &key);
+        changed.emplace_back(&option.name, &key);
     }
+}
+
+const Uci::SheetOptions& Uci::SheetOptionsFor(const SheetColumns& columns) {
+    if (sheet_options_.columns == &columns && sheet_options_.count == columns.Count()) {
+        return sheet_options_;
+    }
+    SheetOptions made;
+    made.columns = &columns;
+    made.count = columns.Count();
+    for (SheetColumns::Id id = 0; id < columns.Count(); ++id) {
+        const std::string& key = columns.NameGet(id);
+        ColumnOption option{UciName::IsValid(key), false, UciName::OptionForm(key)};
+        option.topic = IsTopicOption(option.name);
+        made.any_renamed = made.any_renamed || !option.valid;
+        made.any_topic = made.any_topic || option.topic;
+        made.options.push_back(std::move(option));
+    }
+    sheet_options_ = std::move(made);
+    return sheet_options_;
 }
 
 DeviceUci* Uci::DeviceFind(const RowMap& row) {

@@ -58,7 +58,23 @@ private:
     static bool DeviceAppend(std::string& text, const DeviceUci& device);
     static void SignalAppend(std::string& text, const RowMap& signal);
     static std::string SignalSectionName(std::string_view deviceAlias, std::string_view signalAlias);
-    static void OptionsCheck(const RowMap& row, const char* sheet, int rowNumber, bool withTopics);
+    /// What the option checks need of one column of a sheet.
+    struct ColumnOption {
+        bool valid;        // the header is an option name as it stands
+        bool topic;        // its option name is one of a signal's topic options
+        std::string name;  // its option name
+    };
+    /// What the option checks need of the columns of one sheet, made once per sheet.
+    struct SheetOptions {
+        const SheetColumns* columns = nullptr;
+        std::size_t count = 0;
+        std::vector<ColumnOption> options;  // by column id
+        bool any_renamed = false;
+        bool any_topic = false;
+    };
+
+    void OptionsCheck(const RowMap& row, const char* sheet, int rowNumber, bool withTopics);
+    const SheetOptions& SheetOptionsFor(const SheetColumns& columns);
     DeviceUci* DeviceFind(const RowMap& row);
 
     std::vector<DeviceUci> devices_;
@@ -66,4 +82,5 @@ private:
     /// device alias (a view of the device's row) -> position in devices_ of the first device with it
     std::unordered_map<std::string_view, std::size_t> first_device_index_;
     UciSections sections_;
+    SheetOptions sheet_options_;  // of the sheet of the row checked last
 };
