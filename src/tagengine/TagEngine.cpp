@@ -261,62 +261,97 @@ void TagEngine::TagAdd(const RowMap& row) {
 
 void TagEngine::TagAddLogic(const RowMap& row, const char* sourceSuffix, const char* resultSuffix, bool reverse,
                             bool shortList) {
-    // The tag is built in a scratch pool and copied into the document at its
-    // final size: built in place, every tag would keep room for 16 members.
-    Allocator& allocator = scratch_;
     const auto& ids = columns_.For(row);
     const std::string_view deviceAlias = row.At(ids[kDeviceAliasColumn]);
     const std::string_view signalAlias = row.At(ids[kSignalAliasColumn]);
     const std::string expression =
         reverse ? MathExpression::MathReverseExpressionGet(row) : MathExpression::MathExpressionGet(row);
 
-    rapidjson::Value tag(rapidjson::kObjectType);
-    OptionalsAdd(tag, deviceAlias, row, shortList, allocator);
-    tag.AddMember("redis_source_key", StringValue(TopicBaseForm(deviceAlias, signalAlias, sourceSuffix), allocator),
-                  allocator);
-    tag.AddMember("redis_result_key", StringValue(TopicBaseForm(deviceAlias, signalAlias, resultSuffix), allocator),
-                  allocator);
-    if (!expression.empty()) {
-        tag.AddMember("math_expression", StringValue(expression, allocator), allocator);
-    }
-    if (row.At(ids[kProtocolColumn]) == "virtual") {
-        tag.AddMember("virtual", true, allocator);
-    }
-    SuppressionAdd(tag, row, allocator);
-    Allocator& target = document_.GetAllocator();
-    document_["tags"].PushBack(rapidjson::Value(tag, target), target);
+    // The tag is made from the events of its members by a document over the
+    // document's pool, which gives every object its final size (an object
+    // made member by member keeps room for 16).
+    const auto members = [&](Handler& handler) {
+        handler.StartObject();
+        rapidjson::SizeType count = OptionalsWrite(handler, deviceAlias, row, shortList);
+        NameWrite(handler, "redis_source_key");
+        TextWrite(handler, TopicBaseForm(deviceAlias, signalAlias, sourceSuffix));
+        NameWrite(handler, "redis_result_key");
+        TextWrite(handler, TopicBaseForm(deviceAlias, signalAlias, resultSuffix));
+        count += 2;
+        if (!expression.empty()) {
+            NameWrite(handler, "math_expression");
+            TextWrite(handler, expression);
+            ++count;
+        }
+        if (row.At(ids[kProtocolColumn]) == "virtual") {
+            NameWrite(handler, "virtual");
+            handler.Bool(true);
+            ++count;
+        }
+        count += SuppressionWrite(handler, row);
+        return handler.EndObject(count);
+    };
+    Handler tag(&document_.GetAllocator());
+    tag.Populate(members);
+    document_["tags"].PushBack(tag, document_.GetAllocator());
     tag_rows_.push_back(row_number_);
-    scratch_.Clear();
 }
 
-void TagEngine::OptionalsAdd(rapidjson::Value& tag, std::string_view deviceAlias, const RowMap& row,
-                             bool shortList, Allocator& allocator) {
+rapidjson::SizeType TagEngine::OptionalsWrite(Handler& handler, std::string_view deviceAlias, const RowMap& row,
+                                              bool shortList) {
     const bool useShort = shortList || CheckIsCommand(deviceAlias, row);
     const std::size_t count = useShort ? kShortOptionCount : kOptionNames.size();
     const auto& ids = columns_.For(row);
+    rapidjson::SizeType written = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (const std::optional<std::string_view> cell = row.Find(ids[kFirstOptionColumn + i])) {
-            PlaceValue(tag, kOptionNames[i], *cell, allocator);
+            NameWrite(handler, kOptionNames[i]);
+            ValueWrite(handler, *cell);
+            ++written;
         }
     }
-    PlaceValue(tag, kEnable, row.Find(ids[kEnableColumn]).value_or(kEnabledText), allocator);
+    NameWrite(handler, kEnable);
+    ValueWrite(handler, row.Find(ids[kEnableColumn]).value_or(kEnabledText));
+    return written + 1;
 }
 
-void TagEngine::SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocator& allocator) {
+rapidjson::SizeType TagEngine::SuppressionWrite(Handler& handler, const RowMap& row) {
     const auto& ids = columns_.For(row);
     const std::optional<std::string_view> values = row.Find(ids[kSuppressionValuesColumn]);
     const std::optional<std::string_view> time = row.Find(ids[kSuppressionTimeColumn]);
     if (!values || !time) {
-        return;
+        return 0;
     }
-    rapidjson::Value suppression(rapidjson::kObjectType);
-    PlaceValue(suppression, kTimeMs, *time, allocator);
-    rapidjson::Value list(rapidjson::kArrayType);
-    for (const std::string& piece : StringFunc::ListSplit(*values)) {
-        list.PushBack(StringValue(piece, allocator), allocator);
+    NameWrite(handler, "suppression");
+    handler.StartObject();
+    NameWrite(handler, kTimeMs);
+    ValueWrite(handler, *time);
+    NameWrite(handler, "values");
+    handler.StartArray();
+    const std::vector<std::string> pieces = StringFunc::ListSplit(*values);
+    for (const std::string& piece : pieces) {
+        TextWrite(handler, piece);
     }
-    suppression.AddMember("values", list, allocator);
-    tag.AddMember("suppression", suppression, allocator);
+    handler.EndArray(static_cast<rapidjson::SizeType>(pieces.size()));
+    handler.EndObject(2);
+    return 1;
+}
+
+void TagEngine::NameWrite(Handler& handler, std::string_view name) {
+    // Names are the engine's own constants, which outlive every document.
+    handler.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()), false);
+}
+
+void TagEngine::TextWrite(Handler& handler, std::string_view text) {
+    handler.String(text.data(), static_cast<rapidjson::SizeType>(text.size()), true);
+}
+
+void TagEngine::ValueWrite(Handler& handler, std::string_view text) {
+    if (IsNumberText(text)) {
+        handler.Int(std::stoi(std::string(text)));
+    } else {
+        TextWrite(handler, text);
+    }
 }
 
 void TagEngine::LinkAdd(const RowMap& row) {

@@ -76,9 +76,16 @@ private:
     void TagAdd(const RowMap& row);
     void TagAddLogic(const RowMap& row, const char* sourceSuffix, const char* resultSuffix, bool reverse,
                      bool shortList);
-    void OptionalsAdd(rapidjson::Value& tag, std::string_view deviceAlias, const RowMap& row, bool shortList,
-                      Allocator& allocator);
-    void SuppressionAdd(rapidjson::Value& tag, const RowMap& row, Allocator& allocator);
+    /// What a tag is made of: the events of a document, which builds the value.
+    using Handler = rapidjson::Document;
+    /// Each writes its members' events and returns how many members it wrote.
+    rapidjson::SizeType OptionalsWrite(Handler& handler, std::string_view deviceAlias, const RowMap& row,
+                                       bool shortList);
+    rapidjson::SizeType SuppressionWrite(Handler& handler, const RowMap& row);
+    static void NameWrite(Handler& handler, std::string_view name);
+    static void TextWrite(Handler& handler, std::string_view text);
+    /// The value ValueSetByType makes of `text`, as its event; throws as ValueSetByType.
+    static void ValueWrite(Handler& handler, std::string_view text);
     void LinkAdd(const RowMap& row);
     void LinkAddStandard(const std::vector<std::string>& sourceDevices, const std::vector<std::string>& sourceSignals,
                          std::string_view signalAlias, std::string_view deviceAlias, std::string_view sourceSuffix,
@@ -90,8 +97,6 @@ private:
     std::int32_t row_number_ = 0;
     std::map<std::string, std::string, std::less<>> protocol_map_;
     rapidjson::Document document_;
-    // Where a tag is built before it is copied into the document.
-    Allocator scratch_;
     // The ids of the columns read from every row (see kColumns).
     ColumnIds<kColumnCount> columns_;
 };
