@@ -197,8 +197,9 @@ bool TagEngine::CheckIsCommand(std::string_view deviceAlias, const RowMap& row) 
 
 std::string TagEngine::TopicBaseForm(std::string_view deviceAlias, std::string_view signalAlias,
                                      std::string_view suffix) {
-    std::string topic = "tag/";
-    topic.append(deviceAlias).append("/").append(signalAlias).append("/").append(suffix);
+    std::string topic;
+    topic.reserve(6 + deviceAlias.size() + signalAlias.size() + suffix.size());
+    topic.append("tag/").append(deviceAlias).append("/").append(signalAlias).append("/").append(suffix);
     return topic;
 }
 
