@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/IndexedTasks.h"
+#include "app/OrderedPieces.h"
 #include "app/Version.h"
 #include "tagengine/TagEngine.h"
 #include "uci/UciName.h"
@@ -146,11 +148,38 @@ const std::string& Uci::FileNameGet() const {
     return uci_name_;
 }
 
+// The text is made in pieces of whole devices on several threads and written
+// piece by piece in device order.
 void Uci::UciWrite(std::ostream& out, const std::string& sourceName) const {
-    // The text is gathered in blocks and written one block at a time.
-    constexpr std::size_t kBlock = 1 << 20;
-    std::string text;
-    text.reserve(2 * kBlock);
+    const std::vector<std::size_t> starts = PieceStartsFind();
+    OrderedPieces::Write(out, starts.size(), IndexedTasks::FileThreadsCount(), [&](std::size_t piece, std::string& text) {
+        if (piece == 0) {
+            HeaderAppend(text, sourceName);
+        }
+        const std::size_t end = piece + 1 < starts.size() ? starts[piece + 1] : devices_.size();
+        for (std::size_t device = starts[piece]; device < end; ++device) {
+            DeviceAppend(text, devices_[device]);
+        }
+    });
+}
+
+// The first device of each piece: pieces of about kPieceRows rows, the first
+// one holding the header whatever the devices.
+std::vector<std::size_t> Uci::PieceStartsFind() const {
+    constexpr std::size_t kPieceRows = 2000;
+    std::vector<std::size_t> starts{0};
+    std::size_t rows = 0;
+    for (std::size_t device = 0; device < devices_.size(); ++device) {
+        if (rows >= kPieceRows) {
+            starts.push_back(device);
+            rows = 0;
+        }
+        rows += 1 + devices_[device].GetSignals().size();
+    }
+    return starts;
+}
+
+void Uci::HeaderAppend(std::string& text, const std::string& sourceName) {
     text += "config conf_name '";
     text += kHeaderSection;
     text += "'\n\toption file_name ";
@@ -158,19 +187,6 @@ void Uci::UciWrite(std::ostream& out, const std::string& sourceName) const {
     text += "\n\toption excel_util_version ";
     QuoteAppend(text, FormUtilityVersion());
     text += "\n\n";
-    for (const DeviceUci& device : devices_) {
-        if (!DeviceAppend(text, device)) {
-            continue;
-        }
-        for (const RowMap& signal : device.GetSignals()) {
-            if (text.size() >= kBlock) {
-                out.write(text.data(), static_cast<std::streamsize>(text.size()));
-                text.clear();
-            }
-            SignalAppend(text, signal);
-        }
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 std::size_t Uci::TextSizeEstimate() const {
@@ -202,16 +218,18 @@ std::size_t Uci::TextSizeEstimate() const {
 }
 
 // A device without an alias is left out together with its signals.
-bool Uci::DeviceAppend(std::string& text, const DeviceUci& device) {
+void Uci::DeviceAppend(std::string& text, const DeviceUci& device) {
     const std::optional<std::string_view> alias = device.GetDevice().Find("device_alias");
     if (!alias) {
-        return false;
+        return;
     }
     text += "config device '";
     text += ConfigString(*alias);
     text += "'\n";
     MapAppend(text, device.GetDevice());
-    return true;
+    for (const RowMap& signal : device.GetSignals()) {
+        SignalAppend(text, signal);
+    }
 }
 
 void Uci::SignalAppend(std::string& text, const RowMap& signal) {

@@ -55,7 +55,8 @@ private:
     /// '\'' so that a UCI parser reads back exactly `value`.
     static void QuoteAppend(std::string& text, std::string_view value);
     static void MapAppend(std::string& text, const RowMap& row);
-    static bool DeviceAppend(std::string& text, const DeviceUci& device);
+    static void HeaderAppend(std::string& text, const std::string& sourceName);
+    static void DeviceAppend(std::string& text, const DeviceUci& device);
     static void SignalAppend(std::string& text, const RowMap& signal);
     static std::string SignalSectionName(std::string_view deviceAlias, std::string_view signalAlias);
     /// What the option checks need of one column of a sheet.
@@ -76,6 +77,7 @@ private:
     void OptionsCheck(const RowMap& row, const char* sheet, int rowNumber, bool withTopics);
     const SheetOptions& SheetOptionsFor(const SheetColumns& columns);
     DeviceUci* DeviceFind(const RowMap& row);
+    std::vector<std::size_t> PieceStartsFind() const;
 
     std::vector<DeviceUci> devices_;
     std::string uci_name_;

@@ -1,19 +1,16 @@
 #include "app/IndexedTasks.h"
 
+#include "support/ThreadSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 /// Fails the task it is given with its number as the message.
 [[noreturn]] void Fail(std::size_t index) {
@@ -40,24 +37,7 @@ std::string FailureOf(const std::vector<std::size_t>& order, unsigned threads,
     return "";
 }
 
-/// A flag one task raises and another waits for, a while at most.
-class Signal {
-public:
-    void Raise() {
-        std::lock_guard<std::mutex> guard(mutex_);
-        raised_ = true;
-        changed_.notify_all();
-    }
-    bool Wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, 10s, [this] { return raised_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool raised_ = false;
-};
+using Signal = support::ThreadSignal;
 
 TEST(IndexedTasksTest, EveryTaskRunsOnceWhateverTheThreads) {
     for (const unsigned threads : {0u, 1u, 4u, 64u}) {

@@ -308,6 +308,28 @@ TEST_F(UciWriteTest, TextSizeEstimateIsNearTheWrittenLength) {
     EXPECT_LT(estimate, 1.25 * written) << written;
 }
 
+// A large file is made in pieces of whole devices: every section still comes
+// once, each device followed by its own signals, in the order handed in.
+TEST_F(UciWriteTest, ManyDevicesAreWrittenInOrderEachWithItsSignals) {
+    Uci uci;
+    std::vector<std::string> expected{"conf_name phub_config"};
+    for (int d = 0; d < 400; ++d) {
+        const std::string alias = "dev" + std::to_string(d);
+        uci.DeviceAdd({{"device_alias", alias}}, d + 2);
+        expected.push_back("device " + alias);
+        for (int s = 0; s < d % 23; ++s) {
+            const std::string signal = "s" + std::to_string(s);
+            uci.SignalAdd({{"device_alias", alias}, {"signal_alias", signal}}, d * 100 + s + 2);
+            expected.push_back("signal " + alias + "_" + signal);
+        }
+    }
+    std::vector<std::string> sections;
+    for (const support::UciSection& section : support::UciRead(Write(uci))) {
+        sections.push_back(section.type + " " + section.name);
+    }
+    EXPECT_EQ(sections, expected);
+}
+
 TEST(UciTest, MapWriteWritesEveryKeyInByteOrderThenTheClosingBlankLine) {
     std::ostringstream stream;
     stream << "before\n";
