@@ -28,11 +28,11 @@ public:
     void WriteInOrder() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (written_ < count_ && !(failure_ && making_ == 0)) {
-            std::string& next = slots_[written_ % slots_.size()];
+            TextBuffer& next = slots_[written_ % slots_.size()];
             if (!failure_ && ready_[written_ % slots_.size()]) {
                 lock.unlock();
-                out_.write(next.data(), static_cast<std::streamsize>(next.size()));
-                next.clear();
+                out_.write(next.Data(), static_cast<std::streamsize>(next.Size()));
+                next.Clear();
                 lock.lock();
                 ready_[written_ % slots_.size()] = false;
                 ++written_;
@@ -99,7 +99,7 @@ private:
     std::ostream& out_;
     const std::size_t count_;
     const OrderedPieces::Maker& make_;
-    std::vector<std::string> slots_;
+    std::vector<TextBuffer> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<bool> ready_;  // by slot; guarded by mutex_ like everything below

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <functional>
 #include <ostream>
-#include <string>
+
+#include "app/TextBuffer.h"
 
 /// Writes a text made of pieces that can be made independently of each
 /// other: a few threads make the pieces a little ahead and the calling thread
@@ -13,7 +14,7 @@ class OrderedPieces {
 public:
     /// Appends the text of piece `index` to `text`, which comes empty. Makers
     /// run on several threads at once, so one may only read what others share.
-    using Maker = std::function<void(std::size_t index, std::string& text)>;
+    using Maker = std::function<void(std::size_t index, TextBuffer& text)>;
 
     /// Writes pieces 0 to count - 1 to `out` in order, made on at most
     /// `threads` threads (the calling thread is one of them; 0 counts as 1).

@@ -110,7 +110,7 @@ void JsonFile::Write(const rapidjson::Value& document, std::ostream& out) {
     constexpr std::size_t kPieceBytes = 1 << 20;
     const JsonPieces pieces(document, kPieceBytes);
     OrderedPieces::Write(out, pieces.Count(), IndexedTasks::FileThreadsCount(),
-                         [&pieces](std::size_t index, std::string& text) { pieces.Append(index, text); });
+                         [&pieces](std::size_t index, TextBuffer& text) { pieces.Append(index, text); });
 }
 
 std::size_t JsonFile::TextSizeEstimate(const rapidjson::Value& document) {

@@ -10,11 +10,11 @@ std::size_t JsonPieces::Count() const {
     return pieces_.size();
 }
 
-void JsonPieces::Append(std::size_t index, std::string& text) const {
+void JsonPieces::Append(std::size_t index, TextBuffer& text) const {
     const Piece& piece = pieces_[index];
     switch (piece.kind) {
     case Piece::Kind::Text:
-        text += piece.text;
+        text.Append(piece.text.View());
         return;
     case Piece::Kind::Value:
         JsonText::ValueAppend(text, *piece.value, piece.level);
@@ -31,7 +31,7 @@ void JsonPieces::Plan(const rapidjson::Value& value, std::size_t level) {
         pieces_.push_back(Piece{Piece::Kind::Value, {}, &value, 0, 0, level});
         return;
     }
-    Text() += value.IsArray() ? '[' : '{';
+    Text().Put(value.IsArray() ? '[' : '{');
     ItemsPlan(value, level);
     JsonText::CloseAppend(Text(), value.IsArray() ? ']' : '}', level);
 }
@@ -78,7 +78,7 @@ void JsonPieces::ItemsAdd(const rapidjson::Value& container, rapidjson::SizeType
 }
 
 // The text piece at the end, begun when the last piece is another kind.
-std::string& JsonPieces::Text() {
+TextBuffer& JsonPieces::Text() {
     if (pieces_.empty() || pieces_.back().kind != Piece::Kind::Text) {
         pieces_.push_back(Piece{Piece::Kind::Text, {}, nullptr, 0, 0, 0});
     }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include <rapidjson/document.h>
+
+#include "app/TextBuffer.h"
 
 /// The pretty text of one JSON document (see JsonText) cut into pieces of
 /// about a given length that can be made independently, in their order: the
@@ -21,14 +22,14 @@ public:
     std::size_t Count() const;
     /// Appends the text of piece `index`; the pieces in order give the
     /// document's text. Throws as JsonText::ValueAppend.
-    void Append(std::size_t index, std::string& text) const;
+    void Append(std::size_t index, TextBuffer& text) const;
 
 private:
     /// Text between the runs (brackets, names, indents), a value written
     /// whole, or the items `begin` to `end` - 1 of a container.
     struct Piece {
         enum class Kind { Text, Value, Items } kind;
-        std::string text;
+        TextBuffer text;
         const rapidjson::Value* value;
         rapidjson::SizeType begin;
         rapidjson::SizeType end;
@@ -39,7 +40,7 @@ private:
     void ItemsPlan(const rapidjson::Value& container, std::size_t level);
     void ItemsAdd(const rapidjson::Value& container, rapidjson::SizeType begin, rapidjson::SizeType end,
                   std::size_t level);
-    std::string& Text();
+    TextBuffer& Text();
 
     std::size_t piece_bytes_;
     std::vector<Piece> pieces_;

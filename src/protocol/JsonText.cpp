@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kIndent = 4;
 
-void NumberAppend(std::string& text, const rapidjson::Value& value) {
+void NumberAppend(TextBuffer& text, const rapidjson::Value& value) {
     char digits[32];
     char* end = digits;
     if (value.IsDouble()) {
@@ -28,21 +28,21 @@ void NumberAppend(std::string& text, const rapidjson::Value& value) {
     } else {
         end = rapidjson::internal::u64toa(value.GetUint64(), digits);
     }
-    text.append(digits, static_cast<std::size_t>(end - digits));
+    text.Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 }  // namespace
 
-void JsonText::ValueAppend(std::string& text, const rapidjson::Value& value, std::size_t level) {
+void JsonText::ValueAppend(TextBuffer& text, const rapidjson::Value& value, std::size_t level) {
     switch (value.GetType()) {
     case rapidjson::kNullType:
-        text += "null";
+        text.Append("null");
         return;
     case rapidjson::kFalseType:
-        text += "false";
+        text.Append("false");
         return;
     case rapidjson::kTrueType:
-        text += "true";
+        text.Append("true");
         return;
     case rapidjson::kStringType:
         StringAppend(text, value.GetString(), value.GetStringLength());
@@ -54,20 +54,20 @@ void JsonText::ValueAppend(std::string& text, const rapidjson::Value& value, std
     case rapidjson::kObjectType: {
         const bool array = value.IsArray();
         const char close = array ? ']' : '}';
-        text += array ? '[' : '{';
+        text.Put(array ? '[' : '{');
         const rapidjson::SizeType count = ItemCount(value);
         if (count > 0) {
             ItemsAppend(text, value, 0, count, level);
             CloseAppend(text, close, level);
         } else {
-            text += close;
+            text.Put(close);
         }
         return;
     }
     }
 }
 
-void JsonText::ItemsAppend(std::string& text, const rapidjson::Value& container, rapidjson::SizeType begin,
+void JsonText::ItemsAppend(TextBuffer& text, const rapidjson::Value& container, rapidjson::SizeType begin,
                            rapidjson::SizeType end, std::size_t level) {
     if (container.IsArray()) {
         for (rapidjson::SizeType index = begin; index < end; ++index) {
@@ -83,29 +83,31 @@ void JsonText::ItemsAppend(std::string& text, const rapidjson::Value& container,
     }
 }
 
-void JsonText::ItemOpenAppend(std::string& text, rapidjson::SizeType index, std::size_t level) {
+void JsonText::ItemOpenAppend(TextBuffer& text, rapidjson::SizeType index, std::size_t level) {
     if (index > 0) {
-        text += ',';
+        text.Put(',');
     }
-    text += '\n';
-    text.append(kIndent * (level + 1), ' ');
+    text.Put('\n');
+    text.Put(' ', kIndent * (level + 1));
 }
 
-void JsonText::NameAppend(std::string& text, const rapidjson::Value& name) {
+void JsonText::NameAppend(TextBuffer& text, const rapidjson::Value& name) {
     StringAppend(text, name.GetString(), name.GetStringLength());
-    text += ": ";
+    text.Append(": ");
 }
 
-void JsonText::CloseAppend(std::string& text, char bracket, std::size_t level) {
-    text += '\n';
-    text.append(kIndent * level, ' ');
-    text += bracket;
+void JsonText::CloseAppend(TextBuffer& text, char bracket, std::size_t level) {
+    text.Put('\n');
+    text.Put(' ', kIndent * level);
+    text.Put(bracket);
 }
 
-// The bytes between two characters that need escaping are copied at once.
-void JsonText::StringAppend(std::string& text, const char* value, std::size_t length) {
+// The bytes between two characters that need escaping are copied at once,
+// into room made for the longest escaped form.
+void JsonText::StringAppend(TextBuffer& text, const char* value, std::size_t length) {
     static const char kHex[] = "0123456789ABCDEF";
-    text += '"';
+    text.Reserve(2 + 6 * length);
+    text.PutReserved('"');
     const char* run = value;
     const char* const end = value + length;
     for (const char* p = value; p != end; ++p) {
@@ -113,38 +115,38 @@ void JsonText::StringAppend(std::string& text, const char* value, std::size_t le
         if (c >= 0x20 && c != '"' && c != '\\') {
             continue;
         }
-        text.append(run, static_cast<std::size_t>(p - run));
+        text.AppendReserved(run, static_cast<std::size_t>(p - run));
         run = p + 1;
-        text += '\\';
+        text.PutReserved('\\');
         switch (c) {
         case '"':
         case '\\':
-            text += static_cast<char>(c);
+            text.PutReserved(static_cast<char>(c));
             break;
         case '\b':
-            text += 'b';
+            text.PutReserved('b');
             break;
         case '\f':
-            text += 'f';
+            text.PutReserved('f');
             break;
         case '\n':
-            text += 'n';
+            text.PutReserved('n');
             break;
         case '\r':
-            text += 'r';
+            text.PutReserved('r');
             break;
         case '\t':
-            text += 't';
+            text.PutReserved('t');
             break;
         default:
-            text += "u00";
-            text += kHex[c >> 4];
-            text += kHex[c & 0xF];
+            text.AppendReserved("u00", 3);
+            text.PutReserved(kHex[c >> 4]);
+            text.PutReserved(kHex[c & 0xF]);
             break;
         }
     }
-    text.append(run, static_cast<std::size_t>(end - run));
-    text += '"';
+    text.AppendReserved(run, static_cast<std::size_t>(end - run));
+    text.PutReserved('"');
 }
 
 std::size_t JsonText::SizeEstimate(const rapidjson::Value& value, std::size_t level) {

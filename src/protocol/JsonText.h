@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+
 
 #include <rapidjson/document.h>
+
+#include "app/TextBuffer.h"
 
 /// The pretty JSON text of values, byte for byte as RapidJSON's PrettyWriter
 /// writes it with an indent of four spaces: every member and element on a
@@ -15,24 +17,24 @@ public:
     /// Appends the text of `value` nested `level` deep (0 for the root).
     /// Throws std::runtime_error for a number that is not finite, which has
     /// no JSON text.
-    static void ValueAppend(std::string& text, const rapidjson::Value& value, std::size_t level);
+    static void ValueAppend(TextBuffer& text, const rapidjson::Value& value, std::size_t level);
     /// Appends members or elements `begin` to `end` - 1 of the object or
     /// array `container` nested `level` deep, each on its own line, as they
     /// stand inside the container's text.
-    static void ItemsAppend(std::string& text, const rapidjson::Value& container, rapidjson::SizeType begin,
+    static void ItemsAppend(TextBuffer& text, const rapidjson::Value& container, rapidjson::SizeType begin,
                             rapidjson::SizeType end, std::size_t level);
     /// Appends what comes before element or member `index` of a container
     /// nested `level` deep: the comma after the one before, the line break
     /// and the indent.
-    static void ItemOpenAppend(std::string& text, rapidjson::SizeType index, std::size_t level);
+    static void ItemOpenAppend(TextBuffer& text, rapidjson::SizeType index, std::size_t level);
     /// Appends the name of a member and the ": " after it.
-    static void NameAppend(std::string& text, const rapidjson::Value& name);
+    static void NameAppend(TextBuffer& text, const rapidjson::Value& name);
     /// Appends the end of a non-empty container nested `level` deep: the line
     /// break, the indent and `bracket`.
-    static void CloseAppend(std::string& text, char bracket, std::size_t level);
+    static void CloseAppend(TextBuffer& text, char bracket, std::size_t level);
     /// Appends `value` as a JSON string: between quotes, with RapidJSON's
     /// escapes for the quote, the backslash and the control characters.
-    static void StringAppend(std::string& text, const char* value, std::size_t length);
+    static void StringAppend(TextBuffer& text, const char* value, std::size_t length);
     /// About the length of the text of `value` nested `level` deep, found
     /// without making it: numbers and literals are counted at a typical
     /// length, and of a long array only the first few elements are measured.

@@ -152,7 +152,7 @@ const std::string& Uci::FileNameGet() const {
 // piece by piece in device order.
 void Uci::UciWrite(std::ostream& out, const std::string& sourceName) const {
     const std::vector<std::size_t> starts = PieceStartsFind();
-    OrderedPieces::Write(out, starts.size(), IndexedTasks::FileThreadsCount(), [&](std::size_t piece, std::string& text) {
+    OrderedPieces::Write(out, starts.size(), IndexedTasks::FileThreadsCount(), [&](std::size_t piece, TextBuffer& text) {
         if (piece == 0) {
             HeaderAppend(text, sourceName);
         }
@@ -179,14 +179,14 @@ std::vector<std::size_t> Uci::PieceStartsFind() const {
     return starts;
 }
 
-void Uci::HeaderAppend(std::string& text, const std::string& sourceName) {
-    text += "config conf_name '";
-    text += kHeaderSection;
-    text += "'\n\toption file_name ";
+void Uci::HeaderAppend(TextBuffer& text, const std::string& sourceName) {
+    text.Append("config conf_name '");
+    text.Append(kHeaderSection);
+    text.Append("'\n\toption file_name ");
     QuoteAppend(text, sourceName);
-    text += "\n\toption excel_util_version ";
+    text.Append("\n\toption excel_util_version ");
     QuoteAppend(text, FormUtilityVersion());
-    text += "\n\n";
+    text.Append("\n\n");
 }
 
 std::size_t Uci::TextSizeEstimate() const {
@@ -218,39 +218,39 @@ std::size_t Uci::TextSizeEstimate() const {
 }
 
 // A device without an alias is left out together with its signals.
-void Uci::DeviceAppend(std::string& text, const DeviceUci& device) {
+void Uci::DeviceAppend(TextBuffer& text, const DeviceUci& device) {
     const std::optional<std::string_view> alias = device.GetDevice().Find("device_alias");
     if (!alias) {
         return;
     }
-    text += "config device '";
-    text += ConfigString(*alias);
-    text += "'\n";
+    text.Append("config device '");
+    text.Append(ConfigString(*alias));
+    text.Append("'\n");
     MapAppend(text, device.GetDevice());
     for (const RowMap& signal : device.GetSignals()) {
         SignalAppend(text, signal);
     }
 }
 
-void Uci::SignalAppend(std::string& text, const RowMap& signal) {
+void Uci::SignalAppend(TextBuffer& text, const RowMap& signal) {
     const std::optional<std::string_view> deviceAlias = signal.Find("device_alias");
     const std::optional<std::string_view> signalAlias = signal.Find("signal_alias");
     if (!deviceAlias || !signalAlias) {
         return;
     }
-    text += "config signal '";
-    text += SignalSectionName(*deviceAlias, *signalAlias);
-    text += "'\n";
+    text.Append("config signal '");
+    text.Append(SignalSectionName(*deviceAlias, *signalAlias));
+    text.Append("'\n");
     std::string topic = TagEngine::TopicBaseForm(*deviceAlias, *signalAlias, "");
     const std::size_t base = topic.size();
     for (const auto& [option, suffix] : kTopics) {
         topic.resize(base);
         topic += suffix;
-        text += "\toption ";
-        text += option;
-        text += ' ';
+        text.Append("\toption ");
+        text.Append(option);
+        text.Put(' ');
         QuoteAppend(text, topic);
-        text += '\n';
+        text.Put('\n');
     }
     MapAppend(text, signal);
 }
@@ -275,34 +275,34 @@ std::string Uci::ConfigString(std::string_view text) {
 }
 
 void Uci::MapWrite(std::ostream& stream, const RowMap& row) {
-    std::string text;
+    TextBuffer text;
     MapAppend(text, row);
-    stream << text;
+    stream.write(text.Data(), static_cast<std::streamsize>(text.Size()));
 }
 
-void Uci::MapAppend(std::string& text, const RowMap& row) {
+void Uci::MapAppend(TextBuffer& text, const RowMap& row) {
     for (const auto& [key, value] : row) {
-        text += "\toption ";
+        text.Append("\toption ");
         if (UciName::IsValid(key)) {
-            text += key;
+            text.Append(key);
         } else {
-            text += UciName::OptionForm(key);
+            text.Append(UciName::OptionForm(key));
         }
-        text += ' ';
+        text.Put(' ');
         QuoteAppend(text, value);
-        text += '\n';
+        text.Put('\n');
     }
-    text += '\n';
+    text.Put('\n');
 }
 
-void Uci::QuoteAppend(std::string& text, std::string_view value) {
-    text += '\'';
+void Uci::QuoteAppend(TextBuffer& text, std::string_view value) {
+    text.Put('\'');
     std::size_t done = 0;
     for (std::size_t quote = value.find('\''); quote != std::string_view::npos; quote = value.find('\'', done)) {
-        text.append(value.substr(done, quote - done));
-        text += "'\\''";
+        text.Append(value.substr(done, quote - done));
+        text.Append("'\\''");
         done = quote + 1;
     }
-    text.append(value.substr(done));
-    text += '\'';
+    text.Append(value.substr(done));
+    text.Put('\'');
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/TextBuffer.h"
 #include "excel/RowTable.h"
 #include "uci/DeviceUci.h"
 #include "uci/UciSections.h"
@@ -53,11 +54,11 @@ public:
 private:
     /// Appends `value` between single quotes, each quote inside written as
     /// '\'' so that a UCI parser reads back exactly `value`.
-    static void QuoteAppend(std::string& text, std::string_view value);
-    static void MapAppend(std::string& text, const RowMap& row);
-    static void HeaderAppend(std::string& text, const std::string& sourceName);
-    static void DeviceAppend(std::string& text, const DeviceUci& device);
-    static void SignalAppend(std::string& text, const RowMap& signal);
+    static void QuoteAppend(TextBuffer& text, std::string_view value);
+    static void MapAppend(TextBuffer& text, const RowMap& row);
+    static void HeaderAppend(TextBuffer& text, const std::string& sourceName);
+    static void DeviceAppend(TextBuffer& text, const DeviceUci& device);
+    static void SignalAppend(TextBuffer& text, const RowMap& signal);
     static std::string SignalSectionName(std::string_view deviceAlias, std::string_view signalAlias);
     /// What the option checks need of one column of a sheet.
     struct ColumnOption {

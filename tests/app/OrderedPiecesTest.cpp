@@ -69,10 +69,10 @@ TEST(OrderedPiecesTest, EveryPieceIsMadeOnceAndWrittenInOrderWhateverTheThreads)
     for (const unsigned threads : {0u, 1u, 4u, 16u}) {
         for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{500}}) {
             std::vector<std::atomic<int>> made(count);
-            const Written written = WriteOf(count, threads, [&](std::size_t index, std::string& text) {
-                EXPECT_EQ(text, "") << "piece " << index;
+            const Written written = WriteOf(count, threads, [&](std::size_t index, TextBuffer& text) {
+                EXPECT_EQ(text.Size(), 0u) << "piece " << index;
                 ++made[index];
-                text += PieceText(index);
+                text.Append(PieceText(index));
             });
             EXPECT_EQ(written.failure, "");
             EXPECT_EQ(written.text, PiecesText(0, count)) << count << " pieces on " << threads;
@@ -87,7 +87,7 @@ TEST(OrderedPiecesTest, PiecesAreMadeAtOnceOnSeveralThreads) {
     support::ThreadSignal first;
     support::ThreadSignal second;
     bool met = false;
-    const Written written = WriteOf(2, 2, [&](std::size_t index, std::string& text) {
+    const Written written = WriteOf(2, 2, [&](std::size_t index, TextBuffer& text) {
         if (index == 0) {
             first.Raise();
             met = second.Wait();
@@ -95,7 +95,7 @@ TEST(OrderedPiecesTest, PiecesAreMadeAtOnceOnSeveralThreads) {
             second.Raise();
             first.Wait();
         }
-        text += PieceText(index);
+        text.Append(PieceText(index));
     });
     EXPECT_TRUE(met) << "the second piece was not made while the first waited";
     EXPECT_EQ(written.text, PiecesText(0, 2));
@@ -107,7 +107,7 @@ TEST(OrderedPiecesTest, TheLowestNumberedFailureIsRethrownAndNothingFromItOnIsWr
     for (const unsigned threads : {1u, 4u}) {
         support::ThreadSignal laterFailed;
         std::vector<std::atomic<int>> made(40);
-        const Written written = WriteOf(40, threads, [&](std::size_t index, std::string& text) {
+        const Written written = WriteOf(40, threads, [&](std::size_t index, TextBuffer& text) {
             ++made[index];
             if (index == 2 && threads > 1) {
                 laterFailed.Wait();
@@ -118,7 +118,7 @@ TEST(OrderedPiecesTest, TheLowestNumberedFailureIsRethrownAndNothingFromItOnIsWr
                 }
                 throw std::runtime_error("piece " + std::to_string(index));
             }
-            text += PieceText(index);
+            text.Append(PieceText(index));
         });
         EXPECT_EQ(written.failure, "piece 2") << threads;
         EXPECT_EQ(PiecesText(0, 2).compare(0, written.text.size(), written.text), 0)
@@ -139,13 +139,13 @@ TEST(OrderedPiecesTest, OnlyAFewPiecesAreMadeAheadOfTheWriting) {
     CountingBuffer counted;
     std::ostream out(&counted);
     std::atomic<std::size_t> furthestAhead{0};
-    OrderedPieces::Write(out, 2000, kThreads, [&](std::size_t index, std::string& text) {
+    OrderedPieces::Write(out, 2000, kThreads, [&](std::size_t index, TextBuffer& text) {
         const std::size_t written = counted.Count() / kPieceBytes;
         const std::size_t ahead = index > written ? index - written : 0;
         std::size_t furthest = furthestAhead.load();
         while (ahead > furthest && !furthestAhead.compare_exchange_weak(furthest, ahead)) {
         }
-        text.assign(kPieceBytes, 'x');
+        text.Put('x', kPieceBytes);
     });
     EXPECT_EQ(counted.Count(), 2000 * kPieceBytes);
     EXPECT_LE(furthestAhead.load(), 3 * kThreads);

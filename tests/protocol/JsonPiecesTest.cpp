@@ -70,11 +70,11 @@ TEST(JsonPiecesTest, ThePiecesInOrderAreThePrettyWritersText) {
         const std::string expected = PrettyWritersText(*document);
         for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{64}, std::size_t{2000}, std::size_t{1} << 20}) {
             const JsonPieces pieces(*document, pieceBytes);
-            std::string text;
+            TextBuffer text;
             for (std::size_t index = 0; index < pieces.Count(); ++index) {
                 pieces.Append(index, text);
             }
-            EXPECT_TRUE(text == expected) << "pieces of " << pieceBytes << " bytes differ";
+            EXPECT_TRUE(text.View() == expected) << "pieces of " << pieceBytes << " bytes differ";
             // Pieces shorter than a value hold that value whole.
             if (pieceBytes >= 64 && pieceBytes < expected.size() / 4) {
                 EXPECT_GT(pieces.Count(), expected.size() / pieceBytes / 4) << pieceBytes;
