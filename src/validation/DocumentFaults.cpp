@@ -318,7 +318,7 @@ Located Locate(const Value& errorReport, int code, const Value& schema, const Va
                number != nullptr && number->IsInt()) {
         place.row = number->GetInt();
     }
-    const std::optional<std::string_view> typed = row.cells ? row.cells->Find(place.column) : std::nullopt;
+    const std::optional<std::string_view> typed = row.Typed(place.column);
     std::string memberRef = instanceRef;
     if (place.check == "unique_members") {
         SchemaPointer::AppendToken(memberRef, member.name.data(), member.name.size());

@@ -68,12 +68,8 @@ std::string ColumnOf(const Value& schema, const std::string& objectSchemaRef, co
 // The cell of `column` in the row as typed; the document's value when the
 // row has no such cell (a default, or no row found).
 std::string Provided(const WorkbookPlace& place, const std::string& column, const Value* documentValue) {
-    if (place.cells) {
-        if (const std::optional<std::string_view> cell = place.cells->Find(column)) {
-            return std::string(*cell);
-        }
-    }
-    return Rendered(documentValue);
+    const std::optional<std::string_view> cell = place.Typed(column);
+    return cell ? std::string(*cell) : Rendered(documentValue);
 }
 
 std::string Joined(const std::vector<std::string>& texts) {
@@ -220,7 +216,7 @@ void PlantCheckMessages::ErrorModbusTag(const Value& report, const Value& schema
             return;
         }
         const std::string jobColumn = LastToken(jobRef);
-        const std::optional<std::string_view> typed = place.cells ? place.cells->Find(jobColumn) : std::nullopt;
+        const std::optional<std::string_view> typed = place.Typed(jobColumn);
         const std::string jobText = typed ? std::string(*typed) : job.WorkbookText();
         message += fault == "function"
                        ? "The request's function " + std::to_string(tag.function) + " is not the function " +

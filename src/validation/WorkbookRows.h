@@ -18,6 +18,11 @@ struct WorkbookPlace {
     std::string sheet;            // "Devices" or "Signals"
     std::int32_t row = 0;         // 0: the row was not found
     std::optional<RowMap> cells;  // the row's cells as typed, when found
+
+    /// The cell of `column` as typed, or nothing when the row was not found or has no such cell.
+    std::optional<std::string_view> Typed(std::string_view column) const {
+        return cells ? cells->Find(column) : std::nullopt;
+    }
 };
 
 /// The workbook rows behind the documents of a run. Keeps the cells, as
