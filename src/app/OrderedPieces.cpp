@@ -15,6 +15,10 @@ namespace {
 // that only a small part of the text is held.
 constexpr std::size_t kAheadPerThread = 2;
 
+// With the output files written four at a time, a third or fourth thread per
+// file gained no measurable time and cost a fifth more processor time.
+constexpr unsigned kThreadsPerFile = 2;
+
 // The pieces of one Write: piece i is made into slot i % window, which is
 // free again once piece i is written.
 class Pieces {
@@ -137,4 +141,8 @@ void OrderedPieces::Write(std::ostream& out, std::size_t count, unsigned threads
         helper.join();
     }
     pieces.FailureRethrow();
+}
+
+unsigned OrderedPieces::ThreadsCount() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kThreadsPerFile);
 }

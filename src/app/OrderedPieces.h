@@ -22,4 +22,7 @@ public:
     /// being made are finished, and the failure of the lowest-numbered failed
     /// piece is rethrown.
     static void Write(std::ostream& out, std::size_t count, unsigned threads, const Maker& make);
+    /// The threads worth using for the pieces of one file while other files
+    /// are written beside it: 2, or 1 on a machine with one processor.
+    static unsigned ThreadsCount();
 };

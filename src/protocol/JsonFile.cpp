@@ -9,7 +9,6 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include "app/IndexedTasks.h"
 #include "app/OrderedPieces.h"
 #include "protocol/JsonPieces.h"
 #include "protocol/JsonText.h"
@@ -109,7 +108,7 @@ void JsonFile::Write(const rapidjson::Value& document, std::ostream& out) {
     }
     constexpr std::size_t kPieceBytes = 1 << 20;
     const JsonPieces pieces(document, kPieceBytes);
-    OrderedPieces::Write(out, pieces.Count(), IndexedTasks::FileThreadsCount(),
+    OrderedPieces::Write(out, pieces.Count(), OrderedPieces::ThreadsCount(),
                          [&pieces](std::size_t index, TextBuffer& text) { pieces.Append(index, text); });
 }
 

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/IndexedTasks.h"
 #include "app/OrderedPieces.h"
 #include "app/Version.h"
 #include "tagengine/TagEngine.h"
@@ -152,7 +151,7 @@ const std::string& Uci::FileNameGet() const {
 // piece by piece in device order.
 void Uci::UciWrite(std::ostream& out, const std::string& sourceName) const {
     const std::vector<std::size_t> starts = PieceStartsFind();
-    OrderedPieces::Write(out, starts.size(), IndexedTasks::FileThreadsCount(), [&](std::size_t piece, TextBuffer& text) {
+    OrderedPieces::Write(out, starts.size(), OrderedPieces::ThreadsCount(), [&](std::size_t piece, TextBuffer& text) {
         if (piece == 0) {
             HeaderAppend(text, sourceName);
         }

@@ -43,7 +43,8 @@ rapidjson::Document PlantDocument() {
             device.AddMember("options", rapidjson::Value(rapidjson::kObjectType), allocator);
             rapidjson::Value numbers(rapidjson::kArrayType);
             numbers.PushBack(d - 20, allocator).PushBack(4000000000u, allocator);
-            numbers.PushBack(std::int64_t{-9000000000}, allocator).PushBack(std::uint64_t{18000000000000000000u}, allocator);
+            numbers.PushBack(std::int64_t{-9000000000}, allocator);
+            numbers.PushBack(std::uint64_t{18000000000000000000u}, allocator);
             numbers.PushBack(0.1 * d, allocator).PushBack(-0.0, allocator).PushBack(1e300, allocator);
             numbers.PushBack(rapidjson::Value(), allocator).PushBack(d % 2 == 0, allocator);
             device.AddMember("values", numbers, allocator);
@@ -68,7 +69,7 @@ TEST(JsonPiecesTest, ThePiecesInOrderAreThePrettyWritersText) {
     const rapidjson::Value* const documents[] = {&plant, &small};
     for (const rapidjson::Value* document : documents) {
         const std::string expected = PrettyWritersText(*document);
-        for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{64}, std::size_t{2000}, std::size_t{1} << 20}) {
+        for (const std::size_t pieceBytes : {1, 64, 2000, 1 << 20}) {
             const JsonPieces pieces(*document, pieceBytes);
             TextBuffer text;
             for (std::size_t index = 0; index < pieces.Count(); ++index) {
