@@ -52,16 +52,12 @@ TEST(IndexedTasksTest, EveryTaskRunsOnceWhateverTheThreads) {
 }
 
 TEST(IndexedTasksTest, TasksRunAtOnceOnSeveralThreads) {
-    Signal first;
-    Signal second;
+    support::TwoTaskMeeting meeting;
     bool met = false;
     IndexedTasks::Run(NumberOrder(2), 2, [&](std::size_t index) {
+        const bool came = meeting.Arrive(index);
         if (index == 0) {
-            first.Raise();
-            met = second.Wait();
-        } else {
-            second.Raise();
-            first.Wait();
+            met = came;
         }
     });
     EXPECT_TRUE(met) << "the second task did not run while the first waited";

@@ -84,16 +84,12 @@ TEST(OrderedPiecesTest, EveryPieceIsMadeOnceAndWrittenInOrderWhateverTheThreads)
 }
 
 TEST(OrderedPiecesTest, PiecesAreMadeAtOnceOnSeveralThreads) {
-    support::ThreadSignal first;
-    support::ThreadSignal second;
+    support::TwoTaskMeeting meeting;
     bool met = false;
     const Written written = WriteOf(2, 2, [&](std::size_t index, TextBuffer& text) {
+        const bool came = meeting.Arrive(index);
         if (index == 0) {
-            first.Raise();
-            met = second.Wait();
-        } else {
-            second.Raise();
-            first.Wait();
+            met = came;
         }
         text.Append(PieceText(index));
     });
