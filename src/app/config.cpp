@@ -19,6 +19,8 @@ namespace {
 po::options_description OptionsDescribe() {
     po::options_description options("Allowed options", po::options_description::m_default_line_length,
                                     po::options_description::m_default_line_length / 2);
+    // One option a line, as the table reads.
+    // clang-format off
     options.add_options()
         ("help,h", "show this help message")
         ("version,v", "show version")
@@ -40,6 +42,7 @@ po::options_description OptionsDescribe() {
         ("input,i", po::value<std::string>(), "Input excel file")
         ("output,o", po::value<std::string>()->default_value("etc"), "Output folder default override")
         ("schemas,s", po::value<std::string>()->default_value("schemas"), "Schemas path default override");
+    // clang-format on
     return options;
 }
 
@@ -49,12 +52,15 @@ po::options_description OptionsDescribe() {
 // the abbreviations of the listed options stay as they were (--t is --time).
 po::options_description HiddenOptionsDescribe() {
     po::options_description options("Hidden options");
+    // One option a line, as the table reads.
+    // clang-format off
     options.add_options()
         ("check-schemas", "check the schema pack and report every fault found")
         ("template", po::value<std::string>(), "write an empty workbook for the schema pack")
         ("keep-going,k", po::bool_switch(), "check everything instead of stopping at the first error")
         ("errors", po::value<std::string>(), "write every error of the run as JSON to this file")
         ("annotate", po::value<std::string>(), "write a copy of the workbook with every error marked on its cell");
+    // clang-format on
     return options;
 }
 

@@ -133,38 +133,41 @@ void Validator::ErrorHandle(const SchemaValidator& validator, const Value& schem
 void Validator::SchemaErrorOutput(const Value& report, const Value& schema, const Value& document, int code,
                                   const WorkbookRows* rows) {
     using Code = ValidateErrorCode;
+    // One code a line, as the table reads.
+    // clang-format off
     switch (static_cast<Code>(code)) {
-        case Code::kMultipleOf: PrintUnrecognized("multipleOf"); break;
-        case Code::kModular: ErrorModular(report, schema, document); break;
-        case Code::kMaximum: ErrorMax(report, document); break;
-        case Code::kExclusiveMaximum: PrintUnrecognized("maximum"); break;
-        case Code::kMinimum: ErrorMin(report, document); break;
-        case Code::kExclusiveMinimum: PrintUnrecognized("minimum"); break;
-        case Code::kMaxLength: PrintUnrecognized("maxLength"); break;
-        case Code::kMinLength: PrintUnrecognized("minLength"); break;
-        case Code::kPattern: ErrorPattern(report, schema, document); break;
-        case Code::kMaxItems: PrintUnrecognized("maxItems"); break;
-        case Code::kMinItems: ErrorMinItems(report, schema, document); break;
-        case Code::kUniqueItems: PrintUnrecognized("uniqueItems"); break;
-        case Code::kAdditionalItems: PrintUnrecognized("additionalItems"); break;
-        case Code::kMaxProperties: PrintUnrecognized("maxProperties"); break;
-        case Code::kMinProperties: PrintUnrecognized("minProperties"); break;
-        case Code::kRequired: ErrorRequired(report, document); break;
-        case Code::kAdditionalProperties: PrintUnrecognized("additionalProperties"); break;
-        case Code::kPatternProperties: PrintUnrecognized("patternProperties"); break;
-        case Code::kDependencies: ErrorDependencies(report, document); break;
-        case Code::kEnum: ErrorEnum(report, schema, document); break;
-        case Code::kType: ErrorType(report, document); break;
-        case Code::kOneOf: ErrorOneOf(report, schema, document, rows); break;
-        case Code::kOneOfMatch: ErrorMultipleOneOf(report, schema, document); break;
-        case Code::kAllOf: PrintUnrecognized("allOf"); break;
-        case Code::kAnyOf: PrintUnrecognized("anyOf"); break;
-        case Code::kNot: PrintUnrecognized("not"); break;
-        case Code::kUniqueMembers: PlantCheckMessages::ErrorUniqueMembers(report, schema, document, rows); break;
-        case Code::kMemberRelations: PlantCheckMessages::ErrorMemberRelations(report, schema, document, rows); break;
-        case Code::kModbusTag: PlantCheckMessages::ErrorModbusTag(report, schema, document, rows); break;
-        default: PrintUnrecognized("null"); break;  // kNone and codes outside the table
+    case Code::kMultipleOf: PrintUnrecognized("multipleOf"); break;
+    case Code::kModular: ErrorModular(report, schema, document); break;
+    case Code::kMaximum: ErrorMax(report, document); break;
+    case Code::kExclusiveMaximum: PrintUnrecognized("maximum"); break;
+    case Code::kMinimum: ErrorMin(report, document); break;
+    case Code::kExclusiveMinimum: PrintUnrecognized("minimum"); break;
+    case Code::kMaxLength: PrintUnrecognized("maxLength"); break;
+    case Code::kMinLength: PrintUnrecognized("minLength"); break;
+    case Code::kPattern: ErrorPattern(report, schema, document); break;
+    case Code::kMaxItems: PrintUnrecognized("maxItems"); break;
+    case Code::kMinItems: ErrorMinItems(report, schema, document); break;
+    case Code::kUniqueItems: PrintUnrecognized("uniqueItems"); break;
+    case Code::kAdditionalItems: PrintUnrecognized("additionalItems"); break;
+    case Code::kMaxProperties: PrintUnrecognized("maxProperties"); break;
+    case Code::kMinProperties: PrintUnrecognized("minProperties"); break;
+    case Code::kRequired: ErrorRequired(report, document); break;
+    case Code::kAdditionalProperties: PrintUnrecognized("additionalProperties"); break;
+    case Code::kPatternProperties: PrintUnrecognized("patternProperties"); break;
+    case Code::kDependencies: ErrorDependencies(report, document); break;
+    case Code::kEnum: ErrorEnum(report, schema, document); break;
+    case Code::kType: ErrorType(report, document); break;
+    case Code::kOneOf: ErrorOneOf(report, schema, document, rows); break;
+    case Code::kOneOfMatch: ErrorMultipleOneOf(report, schema, document); break;
+    case Code::kAllOf: PrintUnrecognized("allOf"); break;
+    case Code::kAnyOf: PrintUnrecognized("anyOf"); break;
+    case Code::kNot: PrintUnrecognized("not"); break;
+    case Code::kUniqueMembers: PlantCheckMessages::ErrorUniqueMembers(report, schema, document, rows); break;
+    case Code::kMemberRelations: PlantCheckMessages::ErrorMemberRelations(report, schema, document, rows); break;
+    case Code::kModbusTag: PlantCheckMessages::ErrorModbusTag(report, schema, document, rows); break;
+    default: PrintUnrecognized("null"); break;  // kNone and codes outside the table
     }
+    // clang-format on
 }
 
 int Validator::GetErrorCode(const Value& value) {
