@@ -39,8 +39,9 @@ std::vector<Member> SectionsSplit(std::string_view text) {
         const std::size_t contentStart = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
         const std::size_t next = MarkFind(text, contentStart);
         const std::size_t contentEnd = next == std::string_view::npos ? text.size() : next - 1;
-        members.push_back(Member{std::string(text.substr(nameStart, nameEnd - nameStart)),
-                                 text.substr(contentStart, contentEnd > contentStart ? contentEnd - contentStart : 0)});
+        members.push_back(
+            Member{std::string(text.substr(nameStart, nameEnd - nameStart)),
+                   text.substr(contentStart, contentEnd > contentStart ? contentEnd - contentStart : 0)});
         mark = next;
     }
     return members;
@@ -90,7 +91,8 @@ bool WorkbookPack(std::string_view text, const std::string& path) {
         if (source == nullptr) {
             continue;
         }
-        const zip_int64_t index = zip_file_add(archive, member.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index =
+            zip_file_add(archive, member.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             continue;

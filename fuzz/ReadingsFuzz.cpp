@@ -73,8 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string scanned = SheetsRead(path, Reading::Whole);
     const std::string pieces = SheetsRead(path, Reading::Pieces);
     if (scanned != streamed || pieces != streamed) {
-        std::cout << "streamed into expat:\n" << streamed << "\nwhole parts scanned:\n" << scanned
-                  << "\nrows read in pieces:\n" << pieces << std::endl;
+        std::cout << "streamed into expat:\n"
+                  << streamed << "\nwhole parts scanned:\n"
+                  << scanned << "\nrows read in pieces:\n"
+                  << pieces << std::endl;
         std::abort();
     }
     return 0;

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t split = std::min(input.find('\0'), input.size());
     const std::string_view document = input.substr(split == input.size() ? split : split + 1);
     try {
-        const rapidjson::Document schemaJson = Protocol::JSONRead(
-            fuzz::ScratchFileWrite("schema.json", data, split));
+        const rapidjson::Document schemaJson = Protocol::JSONRead(fuzz::ScratchFileWrite("schema.json", data, split));
         const rapidjson::Document documentJson = Protocol::JSONRead(fuzz::ScratchFileWrite(
             "document.json", reinterpret_cast<const std::uint8_t*>(document.data()), document.size()));
         Validator::DocumentValidateBySchema(documentJson, schemaJson);

@@ -12,19 +12,46 @@ namespace {
 constexpr int kCycle = 20;
 
 const std::vector<std::string> kDeviceTitles = {
-    "Protocol",       "Device_Alias",   "Name",           "IP",                   "Port",          "Device",
-    "Baud_Rate",      "Parity",         "Slave_Address",  "Common_Address",       "Link_Address",  "Outstation_Address",
-    "Master_Address", "Allowed_Clients", "IED_Name",      "Report_Control_Block", "Poll_Period_ms", "Export_Format",
-    "Export_Folder",  "Export_Period_s"};
+    "Protocol",       "Device_Alias",    "Name",          "IP",
+    "Port",           "Device",          "Baud_Rate",     "Parity",
+    "Slave_Address",  "Common_Address",  "Link_Address",  "Outstation_Address",
+    "Master_Address", "Allowed_Clients", "IED_Name",      "Report_Control_Block",
+    "Poll_Period_ms", "Export_Format",   "Export_Folder", "Export_Period_s"};
 
-const std::vector<std::string> kSignalTitles = {
-    "Device_Alias", "Signal_Alias",  "Signal_Name",        "Job_Todo",            "Tag_Job_Todo",
-    "Value_Type",   "Byte_Order",    "IOA",                "Data_Type",           "GI_Group",
-    "DNP3_Group",   "DNP3_Variation", "Point_Index",       "Event_Class",         "Deadband",
-    "Object_Reference", "DA_FC",     "CTL_Model",          "Multiply",            "Add",
-    "Bit_Select",   "Min_Value",     "Max_Value",          "Enable",              "Log",
-    "Log_Size",     "Suppression_Values", "Suppression_Time_ms", "Math_Expression", "Source_Device_Alias",
-    "Source_Signal_Alias", "Unit",   "Cabinet",            "Description"};
+const std::vector<std::string> kSignalTitles = {"Device_Alias",
+                                                "Signal_Alias",
+                                                "Signal_Name",
+                                                "Job_Todo",
+                                                "Tag_Job_Todo",
+                                                "Value_Type",
+                                                "Byte_Order",
+                                                "IOA",
+                                                "Data_Type",
+                                                "GI_Group",
+                                                "DNP3_Group",
+                                                "DNP3_Variation",
+                                                "Point_Index",
+                                                "Event_Class",
+                                                "Deadband",
+                                                "Object_Reference",
+                                                "DA_FC",
+                                                "CTL_Model",
+                                                "Multiply",
+                                                "Add",
+                                                "Bit_Select",
+                                                "Min_Value",
+                                                "Max_Value",
+                                                "Enable",
+                                                "Log",
+                                                "Log_Size",
+                                                "Suppression_Values",
+                                                "Suppression_Time_ms",
+                                                "Math_Expression",
+                                                "Source_Device_Alias",
+                                                "Source_Signal_Alias",
+                                                "Unit",
+                                                "Cabinet",
+                                                "Description"};
 
 const std::vector<std::string> kExportTitles = {"Device_Alias",        "Signal_Alias", "Source_Device_Alias",
                                                 "Source_Signal_Alias", "Aggregation",  "Decimals"};
@@ -52,10 +79,10 @@ PlantWorkbook::PlantWorkbook(int devices, int signals) {
         throw std::invalid_argument("need at least 2 devices and at least one signal per device");
     }
     static const Kind kinds[kCycle] = {
-        Kind::ModbusTcp,    Kind::ModbusTcp,    Kind::ModbusTcp,     Kind::ModbusTcp,    Kind::Virtual,
-        Kind::ModbusTcp,    Kind::ModbusTcp,    Kind::ModbusTcp,     Kind::ModbusTcp,    Kind::ModbusSerial,
-        Kind::ModbusSerial, Kind::Iec104Slave,  Kind::Iec104Slave,   Kind::Iec104Slave,  Kind::Iec101Master,
-        Kind::Iec101Master, Kind::Iec61850Client, Kind::Dnp3Slave,   Kind::Dnp3Slave,    Kind::Dnp3Slave};
+        Kind::ModbusTcp,    Kind::ModbusTcp,      Kind::ModbusTcp,   Kind::ModbusTcp,   Kind::Virtual,
+        Kind::ModbusTcp,    Kind::ModbusTcp,      Kind::ModbusTcp,   Kind::ModbusTcp,   Kind::ModbusSerial,
+        Kind::ModbusSerial, Kind::Iec104Slave,    Kind::Iec104Slave, Kind::Iec104Slave, Kind::Iec101Master,
+        Kind::Iec101Master, Kind::Iec61850Client, Kind::Dnp3Slave,   Kind::Dnp3Slave,   Kind::Dnp3Slave};
     int counts[8] = {};
     int withSignals = devices - 1;
     for (int d = 0; d < devices; ++d) {
@@ -211,8 +238,7 @@ void PlantWorkbook::ModbusSignalWrite(SheetWriter& sheet, const Device& device, 
     }
     const std::string valueType = k % 7 == 0 ? "uint16" : (k % 2 == 0 ? "float32" : "int16");
     sheet.Text("job_todo", "3;" + std::to_string(job * 100) + ";40");
-    sheet.Text("tag_job_todo",
-               "3;" + std::to_string(job * 100 + 2 * place) + (valueType == "float32" ? ";2" : ";1"));
+    sheet.Text("tag_job_todo", "3;" + std::to_string(job * 100 + 2 * place) + (valueType == "float32" ? ";2" : ";1"));
     sheet.Text("value_type", valueType);
     if (valueType == "uint16") {
         sheet.Number("bit_select", k % 16);
@@ -327,7 +353,15 @@ void PlantWorkbook::CommonCellsWrite(SheetWriter& sheet, const Device& device, c
     } else {
         sheet.Text("signal_name", "Signal " + std::to_string(k) + " of " + device.alias);
     }
-    static const char* const units[] = {"kW", "kvar", "A", "V", "Hz", "\xC2\xB0" "C", "bar", "%"};
+    static const char* const units[] = {"kW",
+                                        "kvar",
+                                        "A",
+                                        "V",
+                                        "Hz",
+                                        "\xC2\xB0"
+                                        "C",
+                                        "bar",
+                                        "%"};
     sheet.Text("unit", units[k % 8]);
     sheet.Text("cabinet", "+" + std::string(1, static_cast<char>('A' + device.number % 26)) + Padded(k / 100, 2));
     sheet.Text("description", "Field signal " + std::to_string(k) + " of " + ProtocolText(device.kind) + " device " +
@@ -387,6 +421,7 @@ const char* PlantWorkbook::ProtocolText(Kind kind) {
 }
 
 std::string PlantWorkbook::AliasForm(Kind kind, int number) {
-    static const char* const prefixes[] = {"mbtcp_", "mbrtu_", "iec104_", "iec101_", "dnp3_", "ied_", "calc_", "export_"};
+    static const char* const prefixes[] = {"mbtcp_", "mbrtu_", "iec104_", "iec101_",
+                                           "dnp3_",  "ied_",   "calc_",   "export_"};
     return prefixes[static_cast<int>(kind)] + Padded(number, 4);
 }

@@ -23,7 +23,16 @@ public:
     void Write(const std::string& path) const;
 
 private:
-    enum class Kind { ModbusTcp, ModbusSerial, Iec104Slave, Iec101Master, Dnp3Slave, Iec61850Client, Virtual, DataExport };
+    enum class Kind {
+        ModbusTcp,
+        ModbusSerial,
+        Iec104Slave,
+        Iec101Master,
+        Dnp3Slave,
+        Iec61850Client,
+        Virtual,
+        DataExport
+    };
     struct Device {
         Kind kind;
         int number;  // among the devices of its kind

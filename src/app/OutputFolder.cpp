@@ -102,16 +102,16 @@ void OutputFolder::LockTake(bool required) {
         return;
     }
     switch (lock_.Take(root_)) {
-        case FolderLock::Status::Taken:
-            Recover();
-            return;
-        case FolderLock::Status::HeldByOther:
-            throw std::runtime_error("Output folder in use by another run - " + root_ + ".");
-        case FolderLock::Status::Unavailable:
-            if (required) {
-                throw std::runtime_error("Failed to write file - " + FolderLock::PathForm(root_) + ".");
-            }
-            return;
+    case FolderLock::Status::Taken:
+        Recover();
+        return;
+    case FolderLock::Status::HeldByOther:
+        throw std::runtime_error("Output folder in use by another run - " + root_ + ".");
+    case FolderLock::Status::Unavailable:
+        if (required) {
+            throw std::runtime_error("Failed to write file - " + FolderLock::PathForm(root_) + ".");
+        }
+        return;
     }
 }
 
@@ -270,8 +270,7 @@ std::vector<std::string> OutputFolder::RemovalsFind(const std::vector<std::strin
 void OutputFolder::Apply(const OutputJournal& journal, bool recovering) {
     for (std::size_t i = 0; i < journal.renames.size(); ++i) {
         const auto& [temporary, target] = journal.renames[i];
-        RenameApply(Located(temporary), Located(target), recovering,
-                    recovering ? Located(target) : files_[i].path);
+        RenameApply(Located(temporary), Located(target), recovering, recovering ? Located(target) : files_[i].path);
         if (!recovering && !files_[i].announced.empty()) {
             std::cout << "Generated " << files_[i].announced << " file." << std::endl;
         }

@@ -99,9 +99,7 @@ bool OutputJournal::Load(const std::string& path) {
         fields.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    const auto damaged = [&path] {
-        return std::runtime_error("Damaged record of an earlier run - " + path + ".");
-    };
+    const auto damaged = [&path] { return std::runtime_error("Damaged record of an earlier run - " + path + "."); };
     if (in.bad() || fields.size() < 2 || fields.back() != kEnd) {
         throw damaged();
     }

@@ -11,9 +11,9 @@
 /// symbolic link. Stored as NUL-terminated fields, so that any file name fits.
 struct OutputJournal {
     enum class Phase {
-        Staging,    ///< temporaries being written: a killed run's are removed
-        Renaming,   ///< all temporaries complete: a killed run's renames are completed
-        Written     ///< the list of the files a complete run wrote
+        Staging,   ///< temporaries being written: a killed run's are removed
+        Renaming,  ///< all temporaries complete: a killed run's renames are completed
+        Written    ///< the list of the files a complete run wrote
     };
 
     /// Writes the journal to `path` + ".new", syncs it, renames it onto `path`

@@ -189,6 +189,6 @@ std::vector<std::string> Config::OptionSpellingsGet() {
 }
 
 void Config::VersionPrint() {
-    std::cout << "Version: " << kProgramName << " v" << kVersionMajor << "." << kVersionMinor << "."
-              << kVersionPatch << std::endl;
+    std::cout << "Version: " << kProgramName << " v" << kVersionMajor << "." << kVersionMinor << "." << kVersionPatch
+              << std::endl;
 }

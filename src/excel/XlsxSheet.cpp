@@ -34,7 +34,9 @@ XlsxSheet::XlsxSheet(std::unique_ptr<ZipMember> part, const SharedStrings& strin
     : strings_(strings), stream_(std::move(part), *this, "") {}
 
 XlsxSheet::XlsxSheet(const XlsxSheet& whole, std::size_t begin, std::size_t end)
-    : strings_(whole.strings_), kinds_(whole.kinds_), previous_row_(kRowUnknown),
+    : strings_(whole.strings_),
+      kinds_(whole.kinds_),
+      previous_row_(kRowUnknown),
       stream_(whole.stream_, begin, end, *this) {}
 
 std::vector<std::unique_ptr<XlsxSheet>> XlsxSheet::RestSplit(std::size_t count, std::size_t leastBytes) const {
@@ -224,7 +226,7 @@ void XlsxSheet::CellStart(const char** attributes) {
     }
     previous_column_ = column_;
     const char* type = XmlStream::AttributeFind(attributes, "t");
-    type_ = type == nullptr                      ? CellType::Plain
+    type_ = type == nullptr                       ? CellType::Plain
             : std::strcmp(type, "s") == 0         ? CellType::Shared
             : std::strcmp(type, "inlineStr") == 0 ? CellType::Inline
                                                   : CellType::Plain;
@@ -332,8 +334,8 @@ std::string_view XlsxSheet::SharedStringFind() const {
         stream_.Fail("Shared string index " + Quote(index_text_) + " not valid");
     }
     if (tooLarge || index >= count) {
-        stream_.Fail("Shared string index " + Quote(text) + " out of range (" +
-                     std::to_string(count) + " shared strings)");
+        stream_.Fail("Shared string index " + Quote(text) + " out of range (" + std::to_string(count) +
+                     " shared strings)");
     }
     return strings_.Get(index);
 }

@@ -87,8 +87,8 @@ std::string XlsxWorkbook::WorkbookPartFind() const {
 }
 
 void XlsxWorkbook::SheetsRead() {
-    for (XmlRecords::Record& record : XmlRecords::Read(archive_.MemberOpen(workbook_part_), workbook_part_,
-                                                       {"sheets", "sheet"}, {"name", "id"})) {
+    for (XmlRecords::Record& record :
+         XmlRecords::Read(archive_.MemberOpen(workbook_part_), workbook_part_, {"sheets", "sheet"}, {"name", "id"})) {
         sheets_.push_back(SheetEntry{std::move(record[0]), std::move(record[1])});
     }
 }

@@ -2,8 +2,7 @@
 
 #include "excel/ZipMember.h"
 
-std::vector<XmlRecords::Record> XmlRecords::Read(std::unique_ptr<ZipMember> part,
-                                                 const std::string& partLabel,
+std::vector<XmlRecords::Record> XmlRecords::Read(std::unique_ptr<ZipMember> part, const std::string& partLabel,
                                                  std::vector<std::string_view> path,
                                                  std::vector<std::string_view> attributes) {
     XmlRecords records(std::move(path), std::move(attributes));

@@ -22,8 +22,7 @@ public:
     /// names below the document element, e.g. {"sheets", "sheet"}). Throws
     /// DamagedWorkbookError naming `partLabel` when the part is damaged.
     static std::vector<Record> Read(std::unique_ptr<ZipMember> part, const std::string& partLabel,
-                                    std::vector<std::string_view> path,
-                                    std::vector<std::string_view> attributes);
+                                    std::vector<std::string_view> path, std::vector<std::string_view> attributes);
 
 private:
     XmlRecords(std::vector<std::string_view> path, std::vector<std::string_view> attributes);

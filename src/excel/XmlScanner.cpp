@@ -48,13 +48,22 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 XmlScanner::XmlScanner(std::string_view document, XmlHandler& handler, int maxDepth)
-    : document_(document.data()), position_(document.data()), end_(document.data() + document.size()),
-      handler_(handler), max_depth_(maxDepth) {}
+    : document_(document.data()),
+      position_(document.data()),
+      end_(document.data() + document.size()),
+      handler_(handler),
+      max_depth_(maxDepth) {}
 
 XmlScanner::XmlScanner(std::string_view document, std::size_t begin, std::size_t end,
                        std::vector<std::string_view> open, XmlHandler& handler, int maxDepth)
-    : document_(document.data()), position_(document.data() + begin), end_(document.data() + end),
-      handler_(handler), max_depth_(maxDepth), open_(std::move(open)), prolog_done_(true), root_seen_(true) {
+    : document_(document.data()),
+      position_(document.data() + begin),
+      end_(document.data() + end),
+      handler_(handler),
+      max_depth_(maxDepth),
+      open_(std::move(open)),
+      prolog_done_(true),
+      root_seen_(true) {
     if (end != document.size()) {
         end_open_ = open_;
     }

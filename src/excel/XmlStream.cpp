@@ -22,7 +22,9 @@ constexpr std::size_t kMaxTokenBytes = 64 * 1024 * 1024;
 }  // namespace
 
 XmlStream::XmlStream(std::unique_ptr<ZipMember> part, XmlHandler& handler, std::string partLabel)
-    : part_(std::move(part)), handler_(handler), part_label_(std::move(partLabel)),
+    : part_(std::move(part)),
+      handler_(handler),
+      part_label_(std::move(partLabel)),
       parser_(XML_ParserCreate(nullptr)) {
     if (parser_ == nullptr) {
         throw std::bad_alloc();
@@ -37,8 +39,8 @@ XmlStream::XmlStream(std::unique_ptr<ZipMember> part, XmlHandler& handler, std::
 
 XmlStream::XmlStream(const XmlStream& whole, std::size_t begin, std::size_t end, XmlHandler& handler)
     : handler_(handler),
-      scanner_(std::make_unique<XmlScanner>(*whole.ScannedTextGet(), begin, end, whole.scanner_->OpenGet(),
-                                            handler, kMaxDepth)),
+      scanner_(std::make_unique<XmlScanner>(*whole.ScannedTextGet(), begin, end, whole.scanner_->OpenGet(), handler,
+                                            kMaxDepth)),
       parser_(nullptr) {}
 
 XmlStream::~XmlStream() {
@@ -110,8 +112,8 @@ void XmlStream::Fail(const std::string& what) const {
     if (scanner_) {
         throw XmlScanner::GiveUp();
     }
-    throw DamagedWorkbookError(what + Where() + " at line " +
-                               std::to_string(XML_GetCurrentLineNumber(parser_)) + ".");
+    throw DamagedWorkbookError(what + Where() + " at line " + std::to_string(XML_GetCurrentLineNumber(parser_)) +
+                               ".");
 }
 
 const std::string* XmlStream::ScannedTextGet() const {

@@ -64,9 +64,12 @@ bool ErrorList::Attempt(PlaceOf placeOf, Step step) {
     } catch (const WorkbookError& error) {
         ErrorRecord known = placeOf();
         const ErrorRecord& found = error.Place();
-        for (auto [field, value] : {std::pair{&known.sheet, &found.sheet}, {&known.column, &found.column},
-                                    {&known.value, &found.value}, {&known.protocol, &found.protocol},
-                                    {&known.device, &found.device}, {&known.check, &found.check}}) {
+        for (auto [field, value] : {std::pair{&known.sheet, &found.sheet},
+                                    {&known.column, &found.column},
+                                    {&known.value, &found.value},
+                                    {&known.protocol, &found.protocol},
+                                    {&known.device, &found.device},
+                                    {&known.check, &found.check}}) {
             if (!value->empty()) {
                 *field = *value;
             }

@@ -203,7 +203,8 @@ void ProtocolHub::AssignDevices() {
     devices_ = excel_reader_.SheetRead("Devices");
     std::cout << "Found " << devices_.size() << " devices." << std::endl;
     const std::string schemaFile = schemas_path_ + "Device_schema.json";
-    device_schema_ = InnerPrintedOuterThrown([&] { return Protocol::JSONRead(schemaFile); }, SchemaFailure(schemaFile));
+    device_schema_ =
+        InnerPrintedOuterThrown([&] { return Protocol::JSONRead(schemaFile); }, SchemaFailure(schemaFile));
     for (RowMap row : devices_) {
         const auto alias = row.Find("device_alias");
         const bool aliasKnown = alias && device_signal_aliases_.count(std::string(*alias)) != 0;
@@ -548,7 +549,8 @@ void ProtocolHub::RunValidation() {
     DocumentChecks checks;
     // The tag engine document is the largest: begun first, it does not end the checks alone.
     if (tagEngineChecked) {
-        checks.Add(tag_engine_.DeviceReferenceGet(), [tagEngineSchema] { return Protocol::JSONRead(tagEngineSchema); });
+        checks.Add(tag_engine_.DeviceReferenceGet(),
+                   [tagEngineSchema] { return Protocol::JSONRead(tagEngineSchema); });
     }
     for (const auto& protocol : protocols_) {
         checks.Add(protocol->DeviceReferenceGet(), protocol->SchemaReferenceGet());
@@ -619,9 +621,9 @@ void ProtocolHub::SeparateDevices() {
         const std::string name = protocols_[i]->ProtocolGet();
         for (const auto& group : groups) {
             // Every part is made from the same schema file: they share its document.
-            std::shared_ptr<Protocol> part = Factory::Create(GetProtocolType(name), name,
-                                                             schemas_path_ + GetProtocolPath(name),
-                                                             protocols_[i]->SchemaShared());
+            std::shared_ptr<Protocol> part =
+                Factory::Create(GetProtocolType(name), name, schemas_path_ + GetProtocolPath(name),
+                                protocols_[i]->SchemaShared());
             for (const auto& device : group.second->GetArray()) {
                 part->DeviceCopy(device);
             }

@@ -43,7 +43,9 @@ std::string Cell(const std::string& text) {
     return escaped;
 }
 
-std::string Code(const std::string& text) { return "`" + text + "`"; }
+std::string Code(const std::string& text) {
+    return "`" + text + "`";
+}
 
 std::string Scalar(const Value& value) {
     if (value.IsString()) {
@@ -354,11 +356,17 @@ ColumnDocs::ColumnDocs(const std::string& schemasFolder) {
     markdown_ = out_.str();
 }
 
-const std::string& ColumnDocs::Markdown() const { return markdown_; }
+const std::string& ColumnDocs::Markdown() const {
+    return markdown_;
+}
 
-const std::vector<ColumnFeed>& ColumnDocs::Feeds() const { return feeds_; }
+const std::vector<ColumnFeed>& ColumnDocs::Feeds() const {
+    return feeds_;
+}
 
-std::string ColumnDocs::Generate(const std::string& schemasFolder) { return ColumnDocs(schemasFolder).Markdown(); }
+std::string ColumnDocs::Generate(const std::string& schemasFolder) {
+    return ColumnDocs(schemasFolder).Markdown();
+}
 
 void ColumnDocs::ProtocolTell(const std::string& names, const PackProtocol& protocol, const SchemaPack& pack) {
     const rapidjson::Document schema = Protocol::JSONRead(pack.PathOf(protocol.file));
@@ -393,9 +401,16 @@ void ColumnDocs::LevelTell(const std::string& names, const PackLevel& level, con
         }
         const Value& property = member.value;
         const Value& checked = Checked(property, root);
-        ColumnFeed feed{names, level, name, StringOf(property, "alias"), ColumnText(name, property),
-                        TypeText(property), ValuesText(property, checked, IsRequired(*object, name)),
-                        DefaultText(property), MeaningText(property, checked), ColumnsRead(name, property),
+        ColumnFeed feed{names,
+                        level,
+                        name,
+                        StringOf(property, "alias"),
+                        ColumnText(name, property),
+                        TypeText(property),
+                        ValuesText(property, checked, IsRequired(*object, name)),
+                        DefaultText(property),
+                        MeaningText(property, checked),
+                        ColumnsRead(name, property),
                         Choices(property, checked)};
         out_ << "| " << Code(name) << " | " << Cell(feed.column) << " | " << feed.type << " | " << Cell(feed.values)
              << " | " << Cell(feed.defaultText) << " | " << Cell(feed.meaning) << " |\n";
@@ -425,4 +440,3 @@ std::string ColumnDocs::Splice(const std::string& document, const std::string& s
     }
     return document.substr(0, begin) + section + document.substr(end);
 }
-

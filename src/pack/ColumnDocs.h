@@ -11,13 +11,13 @@
 /// One member of a protocol document and the sheet columns that feed it: one
 /// row of the column tables. The texts are Markdown (code in backticks).
 struct ColumnFeed {
-    std::string protocols;             ///< the registry names sharing the schema, as a title
-    PackLevel level;                   ///< the level whose rows build the member
-    std::string member;                ///< the member's name
-    std::string alias;                 ///< the second column named by "alias", if any
-    std::string column;                ///< which column(s) feed it
+    std::string protocols;  ///< the registry names sharing the schema, as a title
+    PackLevel level;        ///< the level whose rows build the member
+    std::string member;     ///< the member's name
+    std::string alias;      ///< the second column named by "alias", if any
+    std::string column;     ///< which column(s) feed it
     std::string type;
-    std::string values;                ///< required, allowed values, ranges, patterns
+    std::string values;  ///< required, allowed values, ranges, patterns
     std::string defaultText;
     std::string meaning;
     std::vector<std::string> columns;  ///< the columns read: own and alias, or the rules' and default's references

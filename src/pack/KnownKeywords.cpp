@@ -10,20 +10,47 @@ namespace {
 
 // JSON Schema draft 4, core and validation.
 const char* const kDraft4[] = {
-    "$schema", "id", "$ref", "title", "description", "default", "definitions", "format",
-    "multipleOf", "maximum", "exclusiveMaximum", "minimum", "exclusiveMinimum",
-    "maxLength", "minLength", "pattern",
-    "additionalItems", "items", "maxItems", "minItems", "uniqueItems",
-    "maxProperties", "minProperties", "required", "additionalProperties", "properties", "patternProperties",
-    "dependencies", "enum", "type", "allOf", "anyOf", "oneOf", "not",
+    "$schema",
+    "id",
+    "$ref",
+    "title",
+    "description",
+    "default",
+    "definitions",
+    "format",
+    "multipleOf",
+    "maximum",
+    "exclusiveMaximum",
+    "minimum",
+    "exclusiveMinimum",
+    "maxLength",
+    "minLength",
+    "pattern",
+    "additionalItems",
+    "items",
+    "maxItems",
+    "minItems",
+    "uniqueItems",
+    "maxProperties",
+    "minProperties",
+    "required",
+    "additionalProperties",
+    "properties",
+    "patternProperties",
+    "dependencies",
+    "enum",
+    "type",
+    "allOf",
+    "anyOf",
+    "oneOf",
+    "not",
 };
 
 // The annotations that build the documents and place their files ("type"
 // and "default" above take part too); the schema engine's own keywords and
 // the message annotations are listed beside the engine (kOwnKeywords).
 const char* const kBuilding[] = {
-    "rules", "alias", "toupper",
-    "output_folder", "output_format", "device_partition",
+    "rules", "alias", "toupper", "output_folder", "output_format", "device_partition",
 };
 
 const std::vector<std::string>& Table() {
@@ -44,7 +71,9 @@ bool KnownKeywords::IsKnown(const std::string& word) {
     return std::find(Table().begin(), Table().end(), word) != Table().end();
 }
 
-std::string KnownKeywords::Nearest(const std::string& word) { return Nearest(word, All()); }
+std::string KnownKeywords::Nearest(const std::string& word) {
+    return Nearest(word, All());
+}
 
 std::string KnownKeywords::Nearest(const std::string& word, const std::vector<std::string>& candidates) {
     std::string nearest;
@@ -74,8 +103,8 @@ std::size_t KnownKeywords::Distance(const std::string& from, const std::string& 
     for (std::size_t i = 1; i < rows; ++i) {
         for (std::size_t j = 1; j < columns; ++j) {
             const std::size_t cost = from[i - 1] == to[j - 1] ? 0 : 1;
-            std::size_t best = std::min({d[(i - 1) * columns + j] + 1, d[i * columns + j - 1] + 1,
-                                         d[(i - 1) * columns + j - 1] + cost});
+            std::size_t best = std::min(
+                {d[(i - 1) * columns + j] + 1, d[i * columns + j - 1] + 1, d[(i - 1) * columns + j - 1] + cost});
             if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1]) {
                 best = std::min(best, d[(i - 2) * columns + j - 2] + 1);
             }
@@ -85,4 +114,6 @@ std::size_t KnownKeywords::Distance(const std::string& from, const std::string& 
     return d[rows * columns - 1];
 }
 
-const std::vector<std::string>& KnownKeywords::All() { return Table(); }
+const std::vector<std::string>& KnownKeywords::All() {
+    return Table();
+}

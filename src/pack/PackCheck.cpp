@@ -35,7 +35,9 @@ bool NameIn(const char* name, const char* const (&names)[N]) {
     return std::any_of(std::begin(names), std::end(names), [name](const char* c) { return std::string(name) == c; });
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 // A value as written in the schema file.
 std::string JsonText(const Value& value) {
@@ -57,7 +59,8 @@ int PackCheck::Run(const std::string& folder, std::ostream& out) {
     PackCheck check(folder);
     const rapidjson::Document* device = check.SchemaLoad(SchemaPack::kDeviceSchemaFile, SchemaPack::kRegistryPointer);
     std::size_t entries = 0;
-    const Value* registry = device != nullptr ? rapidjson::Pointer(SchemaPack::kRegistryPointer).Get(*device) : nullptr;
+    const Value* registry =
+        device != nullptr ? rapidjson::Pointer(SchemaPack::kRegistryPointer).Get(*device) : nullptr;
     if (device != nullptr && (registry == nullptr || !registry->IsObject())) {
         check.Add(SchemaPack::kDeviceSchemaFile, SchemaPack::kRegistryPointer,
                   "the protocol registry is missing or no object");
@@ -191,7 +194,8 @@ void PackCheck::EntryCheck(const std::string& name, const Value& entry) {
     } else if (kind == entry.MemberEnd()) {
         Add(SchemaPack::kDeviceSchemaFile, place, std::string("the entry has no kind (\"type\"): ") + kinds);
     } else if (!kind->value.IsInt() || kind->value.GetInt() < 0 || kind->value.GetInt() > 2) {
-        Add(SchemaPack::kDeviceSchemaFile, place + "/type", "kind " + JsonText(kind->value) + " is out of range: " + kinds);
+        Add(SchemaPack::kDeviceSchemaFile, place + "/type",
+            "kind " + JsonText(kind->value) + " is out of range: " + kinds);
     }
     const auto file = entry.FindMember("path");
     if (file == entry.MemberEnd() || !file->value.IsString() || file->value.GetStringLength() == 0) {

@@ -9,17 +9,21 @@ const ProgramColumn kColumns[] = {
     {"Signals", "device_alias", "The device of the signal, as the Devices sheet names it."},
     {"Signals", "signal_alias", "Names the signal in topics and messages; unique within its device."},
     {"Signals", "job_todo", "Request of a polled device's job; rows with the same request share the job."},
-    {"Signals", "tag_job_todo", "Request of the signal's tag within its job; for a Virtual tag_type, the link's operation."},
+    {"Signals", "tag_job_todo",
+     "Request of the signal's tag within its job; for a Virtual tag_type, the link's operation."},
     {"Signals", "enable", "Tag engine: 1 moves the signal's values, 0 stops them; 1 when empty."},
-    {"Signals", "tag_type", "Tag engine: Virtual makes the link of the signal's sources write its out topic; "
-                            "otherwise the link writes its in topic."},
+    {"Signals", "tag_type",
+     "Tag engine: Virtual makes the link of the signal's sources write its out topic; "
+     "otherwise the link writes its in topic."},
     {"Signals", "bit_select", "Tag engine: the bit of the raw value that the signal carries."},
     {"Signals", "multiply", "Tag engine: scale factor from the raw value to the value (divides on the way back)."},
     {"Signals", "add", "Tag engine: offset added after scaling (subtracted on the way back)."},
-    {"Signals", "math_expression", "Tag engine: formula of the value over value and quoted topics of other signals; "
-                                   "replaces bit_select, multiply and add."},
-    {"Signals", "source_device_alias", "Tag engine: devices of the signals this one is linked from, in the order of "
-                                       "source_signal_alias."},
+    {"Signals", "math_expression",
+     "Tag engine: formula of the value over value and quoted topics of other signals; "
+     "replaces bit_select, multiply and add."},
+    {"Signals", "source_device_alias",
+     "Tag engine: devices of the signals this one is linked from, in the order of "
+     "source_signal_alias."},
     {"Signals", "source_signal_alias", "Tag engine: signals this one is linked from, one per source_device_alias."},
     {"Signals", "operation", "Tag engine: operation of the link over its sources."},
     {"Signals", "suppression_values", "Tag engine: values held back, with suppression_time_ms."},

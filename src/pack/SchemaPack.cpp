@@ -46,14 +46,21 @@ SchemaPack::SchemaPack(std::string folder)
     }
 }
 
-std::string SchemaPack::PathOf(const std::string& file) const { return folder_ + "/" + file; }
+std::string SchemaPack::PathOf(const std::string& file) const {
+    return folder_ + "/" + file;
+}
 
-const rapidjson::Document& SchemaPack::DeviceSchema() const { return device_schema_; }
+const rapidjson::Document& SchemaPack::DeviceSchema() const {
+    return device_schema_;
+}
 
-const std::vector<PackProtocol>& SchemaPack::Protocols() const { return protocols_; }
+const std::vector<PackProtocol>& SchemaPack::Protocols() const {
+    return protocols_;
+}
 
 PackLevel SchemaPack::RowLevel() {
-    return {"Devices", "Devices sheet, every row (checked before the row reaches its protocol):", "", {"paths", "row"}};
+    return {
+        "Devices", "Devices sheet, every row (checked before the row reaches its protocol):", "", {"paths", "row"}};
 }
 
 std::vector<PackLevel> SchemaPack::Levels(const PackProtocol& protocol) {
@@ -67,28 +74,39 @@ std::vector<PackLevel> SchemaPack::Levels(const PackProtocol& protocol) {
             protocol.name == "data export"
                 ? PackLevel{"DataExport",
                             "DataExport sheet, the entry (one per row; its `device_alias` names the export device):",
-                            "/properties/devices/items/properties/signals/items", {}}
-                : PackLevel{"Signals", "Signals sheet, the signal (one per signal row of the device):",
-                            "/properties/devices/items/properties/signals/items", {}},
+                            "/properties/devices/items/properties/signals/items",
+                            {}}
+                : PackLevel{"Signals",
+                            "Signals sheet, the signal (one per signal row of the device):",
+                            "/properties/devices/items/properties/signals/items",
+                            {}},
         };
     case 1:
         return {
             {"Devices",
              "Devices sheet, the link (one per distinct `channel_name`; the first device row of a link sets it):",
-             kLinks, {"devices"}},
+             kLinks,
+             {"devices"}},
             {"Devices", "Devices sheet, the device:", kDevices, {"jobs", "signals"}},
             {"Signals",
              "Signals sheet, the job (one per distinct `job_todo` of a device; the first signal row of a job sets it):",
-             kJobs, {"tags"}},
-            {"Signals", "Signals sheet, the tag (one per signal row with a `tag_job_todo`):",
-             kJobs + "/properties/tags/items", {}},
-            {"Signals", "Signals sheet, the signal (one per signal row):", kDevices + "/properties/signals/items", {}},
+             kJobs,
+             {"tags"}},
+            {"Signals",
+             "Signals sheet, the tag (one per signal row with a `tag_job_todo`):",
+             kJobs + "/properties/tags/items",
+             {}},
+            {"Signals",
+             "Signals sheet, the signal (one per signal row):",
+             kDevices + "/properties/signals/items",
+             {}},
         };
     case 2:
         return {{"Signals",
                  "Signals sheet, the entry (one per signal row whose `log` column, or else `log_size`, is the log's "
                  "number):",
-                 "/properties/signals/items", {}}};
+                 "/properties/signals/items",
+                 {}}};
     default:
         return {};
     }

@@ -62,4 +62,3 @@ std::size_t SheetSource::ColumnGet(const std::string& header) const {
     }
     throw std::runtime_error("Sheet " + name + " has no column " + header + ".");
 }
-

@@ -24,4 +24,3 @@ struct SheetSource {
     /// std::runtime_error when the sheet has no such header.
     std::size_t ColumnGet(const std::string& header) const;
 };
-

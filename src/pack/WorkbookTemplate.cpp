@@ -37,7 +37,8 @@ std::string FeedText(const ColumnFeed& feed) {
 }
 
 bool Reads(const ColumnFeed& feed, const std::string& sheet, const std::string& column) {
-    return feed.level.sheet == sheet && std::find(feed.columns.begin(), feed.columns.end(), column) != feed.columns.end();
+    return feed.level.sheet == sheet &&
+           std::find(feed.columns.begin(), feed.columns.end(), column) != feed.columns.end();
 }
 
 // The values of a column when every member it feeds takes it as its own

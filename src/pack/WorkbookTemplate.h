@@ -19,5 +19,6 @@ public:
     /// std::runtime_error when the pack cannot be read or the file written.
     static void Write(const std::string& schemasFolder, const std::string& path);
     /// The note of one column: one paragraph per program use and per member fed.
-    static std::string Note(const std::string& sheet, const std::string& column, const std::vector<ColumnFeed>& feeds);
+    static std::string Note(const std::string& sheet, const std::string& column,
+                            const std::vector<ColumnFeed>& feeds);
 };

@@ -56,8 +56,9 @@ public:
             worksheet_hide(worksheet_);
         }
         for (std::size_t row = 0; row < choices.size(); ++row) {
-            WorkbookWriter::Check(worksheet_write_string(worksheet_, static_cast<lxw_row_t>(row), column_, choices[row].c_str(), nullptr),
-                  std::string("write the sheet ") + kListsSheet);
+            WorkbookWriter::Check(worksheet_write_string(worksheet_, static_cast<lxw_row_t>(row), column_,
+                                                         choices[row].c_str(), nullptr),
+                                  std::string("write the sheet ") + kListsSheet);
         }
         char range[64];
         lxw_rowcol_to_range_abs(range, 0, column_, static_cast<lxw_row_t>(choices.size() - 1), column_);
@@ -89,7 +90,7 @@ void WriteChoices(lxw_worksheet* worksheet, lxw_col_t column, const std::vector<
         validation.value_formula = const_cast<char*>(formula.c_str());
     }
     WorkbookWriter::Check(worksheet_data_validation_range(worksheet, 1, column, LXW_ROW_MAX - 1, column, &validation),
-          "add a drop-down list to the sheet " + sheet);
+                          "add a drop-down list to the sheet " + sheet);
 }
 
 void WriteSheet(lxw_worksheet* worksheet, lxw_format* headerFormat, const SheetSource& sheet, ListsSheet& lists) {
@@ -110,9 +111,9 @@ void WriteSheet(lxw_worksheet* worksheet, lxw_format* headerFormat, const SheetS
     }
     for (std::size_t column = 0; column < widths.size(); ++column) {
         const double width = std::min(kMaximumColumnWidth, static_cast<double>(widths[column]) + 2.0);
-        WorkbookWriter::Check(worksheet_set_column(worksheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
-                                   width, nullptr),
-              "size a column of the sheet " + sheet.name);
+        WorkbookWriter::Check(worksheet_set_column(worksheet, static_cast<lxw_col_t>(column),
+                                                   static_cast<lxw_col_t>(column), width, nullptr),
+                              "size a column of the sheet " + sheet.name);
     }
     for (std::size_t column = 0; column < sheet.notes.size(); ++column) {
         if (!sheet.notes[column].empty()) {
@@ -128,8 +129,8 @@ void WriteSheet(lxw_worksheet* worksheet, lxw_format* headerFormat, const SheetS
     worksheet_freeze_panes(worksheet, 1, 0);
     if (!widths.empty() && sheet.rows.size() > 1) {
         WorkbookWriter::Check(worksheet_autofilter(worksheet, 0, 0, static_cast<lxw_row_t>(sheet.rows.size() - 1),
-                                   static_cast<lxw_col_t>(widths.size() - 1)),
-              "filter the sheet " + sheet.name);
+                                                   static_cast<lxw_col_t>(widths.size() - 1)),
+                              "filter the sheet " + sheet.name);
     }
 }
 
@@ -213,9 +214,10 @@ void WorkbookWriter::PropertiesSet(lxw_workbook* workbook) {
 
 void WorkbookWriter::CellWrite(lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t column, const std::string& text,
                                lxw_format* format, bool asNumber, const std::string& what) {
-    const lxw_error error = asNumber && IsNumberText(text)
-                                ? worksheet_write_number(worksheet, row, column, std::strtod(text.c_str(), nullptr), format)
-                                : worksheet_write_string(worksheet, row, column, text.c_str(), format);
+    const lxw_error error =
+        asNumber && IsNumberText(text)
+            ? worksheet_write_number(worksheet, row, column, std::strtod(text.c_str(), nullptr), format)
+            : worksheet_write_string(worksheet, row, column, text.c_str(), format);
     WorkbookWriter::Check(error, what);
 }
 

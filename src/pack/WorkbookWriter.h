@@ -39,4 +39,3 @@ public:
     static void NoteWrite(lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t column, const std::string& note,
                           const std::string& what);
 };
-

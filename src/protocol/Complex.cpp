@@ -328,15 +328,21 @@ void Complex::LinkSettingsCheck(const rapidjson::Value& rowLink, const RowMap& r
             continue;
         }
         const auto maker = link_rows_.find(link_index_);
-        throw WorkbookError(
-            "Link error. Devices sheet. In row - " + std::to_string(rowNumber) + ". In link: " +
-                ObjectValueAsString(link["channel_name"]) + ". In device: " + MapValueFind(row, "device_alias") +
-                ". In column: " + source.column + ". Provided value: " + source.text + ". The link made in row - " +
-                std::to_string(maker == link_rows_.end() ? 0 : maker->second) + " has " +
-                (kept == nullptr ? std::string("no value") : ObjectValueAsString(*kept)) +
-                ". The device rows of one link give the same link settings or leave them empty.",
-            ErrorRecord{"Devices", rowNumber, source.column, source.text, "", MapValueFind(row, "device_alias"),
-                        "link_settings", {}});
+        throw WorkbookError("Link error. Devices sheet. In row - " + std::to_string(rowNumber) +
+                                ". In link: " + ObjectValueAsString(link["channel_name"]) + ". In device: " +
+                                MapValueFind(row, "device_alias") + ". In column: " + source.column +
+                                ". Provided value: " + source.text + ". The link made in row - " +
+                                std::to_string(maker == link_rows_.end() ? 0 : maker->second) + " has " +
+                                (kept == nullptr ? std::string("no value") : ObjectValueAsString(*kept)) +
+                                ". The device rows of one link give the same link settings or leave them empty.",
+                            ErrorRecord{"Devices",
+                                        rowNumber,
+                                        source.column,
+                                        source.text,
+                                        "",
+                                        MapValueFind(row, "device_alias"),
+                                        "link_settings",
+                                        {}});
     }
 }
 

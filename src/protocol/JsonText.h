@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-
 #include <rapidjson/document.h>
 
 #include "app/TextBuffer.h"

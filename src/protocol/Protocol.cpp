@@ -58,7 +58,8 @@ std::string Search(const rapidjson::Value& value, const std::string& key, bool n
 Protocol::Protocol(std::string schemaPath, std::string protocolName, SchemaDocument schema)
     : schema_path_(std::move(schemaPath)),
       protocol_(std::move(protocolName)),
-      schema_reference_(schema ? std::move(schema) : std::make_shared<const rapidjson::Document>(JSONRead(schema_path_))) {}
+      schema_reference_(schema ? std::move(schema)
+                               : std::make_shared<const rapidjson::Document>(JSONRead(schema_path_))) {}
 
 Protocol::~Protocol() = default;
 
@@ -94,8 +95,7 @@ void Protocol::JSONWrite(const rapidjson::Value& document, std::ostream& out) {
     JsonFile::Write(document, out);
 }
 
-std::string Protocol::FindInDocument(const rapidjson::Value& value, const std::string& key,
-                                     const std::string& name) {
+std::string Protocol::FindInDocument(const rapidjson::Value& value, const std::string& key, const std::string& name) {
     return Search(value, key, name == key);
 }
 

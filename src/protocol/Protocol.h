@@ -69,8 +69,7 @@ public:
     static void JSONWrite(const rapidjson::Value& document, std::ostream& out);
     /// Depth-first search for the first non-empty string or number member named `key`;
     /// `name` is the member name `value` was found under (empty at the top).
-    static std::string FindInDocument(const rapidjson::Value& value, const std::string& key,
-                                      const std::string& name);
+    static std::string FindInDocument(const rapidjson::Value& value, const std::string& key, const std::string& name);
     /// Text form of a scalar: "true", "false", the string, decimal integers, "%f" otherwise; empty for the rest.
     static std::string ObjectValueAsString(const rapidjson::Value& value);
     /// Joins the text forms of the device members named by the string items of `separator`.

@@ -25,8 +25,8 @@ namespace {
 
 constexpr lxw_color_t kFaultColor = 0xFF0000;
 constexpr const char* kErrorsSheet = "Errors";
-const char* const kErrorsHeaders[] = {"Cell", "Sheet", "Row", "Column", "Value", "Protocol", "Device", "Check",
-                                      "Message"};
+const char* const kErrorsHeaders[] = {"Cell",     "Sheet",  "Row",   "Column", "Value",
+                                      "Protocol", "Device", "Check", "Message"};
 constexpr double kErrorsWidths[] = {16, 12, 8, 20, 20, 22, 16, 20, 80};
 
 struct Formats {
@@ -74,13 +74,13 @@ void FaultsMark(lxw_worksheet* worksheet, FaultCells::const_iterator& next, Faul
                 const std::string& sheet) {
     for (; next != end && next->first.first <= row; ++next) {
         const auto [faultRow, column] = next->first;
-        const bool delivered = faultRow == row && std::any_of(cells.begin(), cells.end(), [column = column](const auto& cell) {
-                                   return cell.first == column;
-                               });
+        const bool delivered =
+            faultRow == row && std::any_of(cells.begin(), cells.end(),
+                                           [column = column](const auto& cell) { return cell.first == column; });
         if (!delivered) {
             WorkbookWriter::Check(worksheet_write_blank(worksheet, static_cast<lxw_row_t>(faultRow - 1),
-                                        static_cast<lxw_col_t>(column - 1), fault),
-                  "fill a cell of the sheet " + sheet);
+                                                        static_cast<lxw_col_t>(column - 1), fault),
+                                  "fill a cell of the sheet " + sheet);
         }
         CommentWrite(worksheet, faultRow, column, next->second, sheet);
     }
@@ -168,7 +168,8 @@ void ErrorsSheetWrite(lxw_worksheet* worksheet, const Formats& formats, const st
                       const std::vector<SheetCopy>& copies) {
     const std::string what = std::string("write the sheet ") + kErrorsSheet;
     for (lxw_col_t column = 0; column < std::size(kErrorsHeaders); ++column) {
-        WorkbookWriter::Check(worksheet_write_string(worksheet, 0, column, kErrorsHeaders[column], formats.header), what);
+        WorkbookWriter::Check(worksheet_write_string(worksheet, 0, column, kErrorsHeaders[column], formats.header),
+                              what);
         WorkbookWriter::Check(worksheet_set_column(worksheet, column, column, kErrorsWidths[column], nullptr), what);
     }
     worksheet_freeze_panes(worksheet, 1, 0);
@@ -179,23 +180,26 @@ void ErrorsSheetWrite(lxw_worksheet* worksheet, const Formats& formats, const st
         if (const auto place = PlaceFind(copies, index)) {
             const auto [text, link] = CellReferenceForm(place->first, place->second);
             // A sheet holds a limited number of links; the rest name their cell only.
-            const lxw_error error = links++ < LXW_MAX_NUMBER_URLS
-                                        ? worksheet_write_url_opt(worksheet, r, 0, link.c_str(), nullptr, text.c_str(), nullptr)
-                                        : worksheet_write_string(worksheet, r, 0, text.c_str(), nullptr);
+            const lxw_error error =
+                links++ < LXW_MAX_NUMBER_URLS
+                    ? worksheet_write_url_opt(worksheet, r, 0, link.c_str(), nullptr, text.c_str(), nullptr)
+                    : worksheet_write_string(worksheet, r, 0, text.c_str(), nullptr);
             WorkbookWriter::Check(error, what);
         }
-        const std::string* texts[] = {&record.sheet, &record.column, &record.value, &record.protocol, &record.device,
-                                      &record.check};
+        const std::string* texts[] = {&record.sheet,    &record.column, &record.value,
+                                      &record.protocol, &record.device, &record.check};
         const lxw_col_t columns[] = {1, 3, 4, 5, 6, 7};
         for (std::size_t i = 0; i < std::size(texts); ++i) {
             if (!texts[i]->empty()) {
-                WorkbookWriter::Check(worksheet_write_string(worksheet, r, columns[i], texts[i]->c_str(), nullptr), what);
+                WorkbookWriter::Check(worksheet_write_string(worksheet, r, columns[i], texts[i]->c_str(), nullptr),
+                                      what);
             }
         }
         if (record.row > 0) {
             WorkbookWriter::Check(worksheet_write_number(worksheet, r, 2, record.row, nullptr), what);
         }
-        WorkbookWriter::Check(worksheet_write_string(worksheet, r, 8, Joined(record.lines).c_str(), formats.wrapped), what);
+        WorkbookWriter::Check(worksheet_write_string(worksheet, r, 8, Joined(record.lines).c_str(), formats.wrapped),
+                              what);
     }
 }
 
@@ -203,8 +207,9 @@ void ErrorsSheetWrite(lxw_worksheet* worksheet, const Formats& formats, const st
 std::string ErrorsSheetName(const std::vector<std::string>& sheets) {
     std::string name = kErrorsSheet;
     for (int number = 2;; ++number) {
-        if (std::none_of(sheets.begin(), sheets.end(),
-                         [&name](const std::string& sheet) { return StringFunc::ToLower(sheet) == StringFunc::ToLower(name); })) {
+        if (std::none_of(sheets.begin(), sheets.end(), [&name](const std::string& sheet) {
+                return StringFunc::ToLower(sheet) == StringFunc::ToLower(name);
+            })) {
             return name;
         }
         name = std::string(kErrorsSheet) + " " + std::to_string(number);

@@ -114,8 +114,7 @@ void WholeNumberCheck(std::int32_t rowNumber, const RowMap& row) {
         int number = 0;
         if (text && TagEngine::IsNumberText(*text) &&
             std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc()) {
-            throw Fault("Number", rowNumber, row, column, *text,
-                        "A whole number of at most 2147483647 is expected.");
+            throw Fault("Number", rowNumber, row, column, *text, "A whole number of at most 2147483647 is expected.");
         }
     }
 }

@@ -15,10 +15,9 @@ namespace {
 // The gateway's link format holds at most this many source topics.
 const std::size_t kMaxSourcePairs = 255;
 // Options of a tag; the first kShortOptionCount form the short list.
-const std::vector<std::string> kOptionNames{"signal_name",        "min_value",
-                                            "max_value",          "threshold_units",
-                                            "integral_threshold_interval", "absolute_threshold",
-                                            "integral_threshold"};
+const std::vector<std::string> kOptionNames{
+    "signal_name",        "min_value",         "max_value", "threshold_units", "integral_threshold_interval",
+    "absolute_threshold", "integral_threshold"};
 const std::size_t kShortOptionCount = 5;
 
 // Column names and texts of the document.
@@ -52,10 +51,9 @@ enum Column : std::size_t {
     kFirstOptionColumn,
 };
 const std::array<std::string_view, TagEngine::kColumnCount> kColumns = {
-    kDeviceAlias,       kSignalAlias,     kProtocol,      kEnable,         kSourceDevices,
-    kSourceSignals,     kSuppressionValues, kSuppressionTime, kTagType,    kTagJobTodo,
-    kOperation,         kOptionNames[0],  kOptionNames[1], kOptionNames[2], kOptionNames[3],
-    kOptionNames[4],    kOptionNames[5],  kOptionNames[6]};
+    kDeviceAlias,       kSignalAlias,     kProtocol,       kEnable,         kSourceDevices,  kSourceSignals,
+    kSuppressionValues, kSuppressionTime, kTagType,        kTagJobTodo,     kOperation,      kOptionNames[0],
+    kOptionNames[1],    kOptionNames[2],  kOptionNames[3], kOptionNames[4], kOptionNames[5], kOptionNames[6]};
 static_assert(TagEngine::kColumnCount == kFirstOptionColumn + 7, "every option has a column");
 
 bool AllDigits(std::string_view text) {
@@ -138,8 +136,7 @@ rapidjson::Document TagEngine::NamedDocumentGet() const {
             entry.AddMember("row", row, allocator);
         }
         const rapidjson::Value& topic = entry[topicMember];
-        for (const auto& [member, alias] :
-             MathExpression::AliasesFromTopic(JsonValue::Text(topic))) {
+        for (const auto& [member, alias] : MathExpression::AliasesFromTopic(JsonValue::Text(topic))) {
             entry.AddMember(StringValue(member, allocator), StringValue(alias, allocator), allocator);
         }
     };

@@ -255,8 +255,7 @@ void Uci::SignalAppend(TextBuffer& text, const RowMap& signal) {
 }
 
 std::string Uci::FormUtilityVersion() {
-    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
-           std::to_string(kVersionPatch);
+    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." + std::to_string(kVersionPatch);
 }
 
 std::string Uci::SignalSectionName(std::string_view deviceAlias, std::string_view signalAlias) {

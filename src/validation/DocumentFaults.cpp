@@ -112,8 +112,8 @@ std::string Parent(const std::string& path) {
 /// Keywords that judge one value on its own: leaving that value out lets
 /// the rest of its object be checked.
 bool JudgesOneValue(const std::string& keyword) {
-    static const char* const kKeywords[] = {"type",      "enum",      "pattern",   "minimum", "maximum",
-                                            "multipleOf", "modular",   "minLength", "maxLength"};
+    static const char* const kKeywords[] = {"type",       "enum",    "pattern",   "minimum",  "maximum",
+                                            "multipleOf", "modular", "minLength", "maxLength"};
     return std::find(std::begin(kKeywords), std::end(kKeywords), keyword) != std::end(kKeywords);
 }
 
@@ -224,7 +224,7 @@ private:
     }
 
     rapidjson::Document rest_;
-    rapidjson::Document named_;         // null when messages name places from rest_
+    rapidjson::Document named_;      // null when messages name places from rest_
     std::set<std::string> objects_;  // objects that lost a member
     std::set<std::string> arrays_;   // arrays that lost items
 };

@@ -21,7 +21,8 @@ std::string StringMember(const rapidjson::Value& object, const std::string& name
 // An address or port as text; empty when the member is absent or no string or integer.
 std::string Endpoint(const rapidjson::Value& device, const std::string& member) {
     const rapidjson::Value* value = Member(device, member);
-    return value != nullptr && (value->IsInt64() || value->IsString()) ? JsonValue::ScalarText(*value) : std::string();
+    return value != nullptr && (value->IsInt64() || value->IsString()) ? JsonValue::ScalarText(*value)
+                                                                       : std::string();
 }
 
 }  // namespace
@@ -56,7 +57,8 @@ bool ListeningDevices::Declares(const std::string& protocol) const {
 
 bool ListeningDevices::DevicesAdd(const std::string& protocol, const rapidjson::Value& devices,
                                   const WorkbookRows* rows, const std::function<void(ErrorRecord)>& clash) {
-    const rapidjson::Value* members = declaration_ == nullptr ? nullptr : Member((*declaration_)["protocols"], protocol);
+    const rapidjson::Value* members =
+        declaration_ == nullptr ? nullptr : Member((*declaration_)["protocols"], protocol);
     if (members == nullptr || !devices.IsArray()) {
         return true;
     }
@@ -81,8 +83,8 @@ bool ListeningDevices::DevicesAdd(const std::string& protocol, const rapidjson::
             earlier = same == use.byAddress.end() ? nullptr : &same->second;
         }
         if (earlier != nullptr) {
-            PlantCheckMessages::ErrorListening(device, addressMember, portMember, *earlier->device,
-                                               earlier->endpoint, Member(*declaration_, "description"), rows);
+            PlantCheckMessages::ErrorListening(device, addressMember, portMember, *earlier->device, earlier->endpoint,
+                                               Member(*declaration_, "description"), rows);
             if (!clash) {
                 return false;
             }

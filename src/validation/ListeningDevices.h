@@ -38,8 +38,8 @@ private:
     };
     /// The devices listening on one port.
     struct PortUse {
-        Listener first;        // the first on the port
-        Listener anyAddress;   // the one on the any-address
+        Listener first;       // the first on the port
+        Listener anyAddress;  // the one on the any-address
         std::unordered_map<std::string, Listener> byAddress;
     };
 

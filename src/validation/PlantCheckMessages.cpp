@@ -55,7 +55,8 @@ std::string Rendered(const Value* value) {
     if (value == nullptr) {
         return "";
     }
-    return value->IsString() || value->IsInt64() || value->IsUint64() ? JsonValue::ScalarText(*value) : "unknown type";
+    return value->IsString() || value->IsInt64() || value->IsUint64() ? JsonValue::ScalarText(*value)
+                                                                      : "unknown type";
 }
 
 // The workbook column of the member `member` of the objects that the object
@@ -135,7 +136,8 @@ void PlantCheckMessages::ErrorUniqueMembers(const Value& report, const Value& sc
             return;
         }
         columns.push_back(ColumnOf(schema, schemaRef + "/items", JsonValue::Text(member)));
-        values.push_back(Provided(place, columns.back(), JsonValue::Find(document, Child(laterRef, JsonValue::Text(member)))));
+        values.push_back(
+            Provided(place, columns.back(), JsonValue::Find(document, Child(laterRef, JsonValue::Text(member)))));
     }
     std::string message = Opening("Unique error. ", place, laterRef, document, Joined(columns), Joined(values));
     message += OtherRow(PlaceFind(earlierRef, document, rows), earlierRef, "Same value in") + ". ";
@@ -168,15 +170,15 @@ void PlantCheckMessages::ErrorMemberRelations(const Value& report, const Value& 
     const WorkbookPlace place = PlaceFind(objectRef, document, rows);
     const std::string column = ColumnOf(schema, schemaRef, member);
     const std::string otherColumn = ColumnOf(schema, schemaRef, other);
-    std::string message = Opening("Relation error. ", place, objectRef, document, column,
-                                  Provided(place, column, actual));
+    std::string message =
+        Opening("Relation error. ", place, objectRef, document, column, Provided(place, column, actual));
     std::string factor;
     const auto found = relation->FindMember("factor");
     if (found != relation->MemberEnd() && found->value.IsArray() && found->value.Size() == 2) {
         factor = Rendered(&found->value[0]) + "/" + Rendered(&found->value[1]) + " of ";
     }
-    message += "Expected: " + column + " " + JsonValue::Text((*relation)["compare"]) + " " + factor + otherColumn + ", " +
-               otherColumn + " being " + Provided(place, otherColumn, otherValue) + ". ";
+    message += "Expected: " + column + " " + JsonValue::Text((*relation)["compare"]) + " " + factor + otherColumn +
+               ", " + otherColumn + " being " + Provided(place, otherColumn, otherValue) + ". ";
     Describe(relation->HasMember("description") ? &(*relation)["description"] : nullptr, message);
     Print(message);
 }
@@ -203,7 +205,8 @@ void PlantCheckMessages::ErrorModbusTag(const Value& report, const Value& schema
         column = ColumnOf(schema, schemaRef, LastToken(instanceRef));
     }
     const WorkbookPlace place = PlaceFind(tagRef, document, rows);
-    std::string message = Opening("Request error. ", place, tagRef, document, column, Provided(place, column, actual));
+    std::string message =
+        Opening("Request error. ", place, tagRef, document, column, Provided(place, column, actual));
     const Value* valueBits = Item(report, "modbus_tag", "valueBits");
     if (fault == "function" || fault == "outside") {
         std::string jobRef;
@@ -229,13 +232,12 @@ void PlantCheckMessages::ErrorModbusTag(const Value& report, const Value& schema
             return;
         }
         const bool one = quantity->IsUint64() && quantity->GetUint64() == 1;
-        const std::string unit = unitBits->GetUint64() == 1 ? (one ? " bit" : " bits")
-                                                            : (one ? " register of " : " registers of ") +
-                                                                  Rendered(unitBits) + " bits";
+        const std::string unit = unitBits->GetUint64() == 1
+                                     ? (one ? " bit" : " bits")
+                                     : (one ? " register of " : " registers of ") + Rendered(unitBits) + " bits";
         const bool oneBit = valueBits->IsUint64() && valueBits->GetUint64() == 1;
         message += Rendered(actual) + " takes " + Rendered(valueBits) + (oneBit ? " bit" : " bits") +
-                   "; the request gives " +
-                   Rendered(quantity) + unit + ". ";
+                   "; the request gives " + Rendered(quantity) + unit + ". ";
     } else if (atTag) {
         const Value* valueType = Item(report, "modbus_tag", "valueType");
         if (valueBits == nullptr || !valueBits->IsUint64() || valueType == nullptr) {
@@ -268,9 +270,9 @@ void PlantCheckMessages::ErrorListening(const Value& device, const std::string& 
     if (const Value* alias = member(device, "device_alias")) {
         Validator::FormAliasMessage(*alias, "In device:", message);
     }
-    message += "In column: " + address + ", " + port + ". Provided value: " +
-               Provided(place, address, member(device, address)) + ", " + Provided(place, port, member(device, port)) +
-               ". ";
+    message += "In column: " + address + ", " + port +
+               ". Provided value: " + Provided(place, address, member(device, address)) + ", " +
+               Provided(place, port, member(device, port)) + ". ";
     const WorkbookPlace other = placeOf(earlier);
     message += "Clashes with ";
     message += other.row != 0 ? "row - " + std::to_string(other.row) + ", " : std::string();

@@ -36,9 +36,8 @@ bool IsTrue(const rapidjson::Value& schema, const char* keyword) {
 
 unsigned TypeBit(const rapidjson::Value& name) {
     static const std::pair<const char*, unsigned> kNames[] = {
-        {"null", kSchemaNull},     {"boolean", kSchemaBoolean}, {"object", kSchemaObject},
-        {"array", kSchemaArray},   {"string", kSchemaString},   {"number", kSchemaNumber},
-        {"integer", kSchemaInteger},
+        {"null", kSchemaNull},     {"boolean", kSchemaBoolean}, {"object", kSchemaObject},   {"array", kSchemaArray},
+        {"string", kSchemaString}, {"number", kSchemaNumber},   {"integer", kSchemaInteger},
     };
     if (!name.IsString()) {
         return 0;
@@ -50,7 +49,6 @@ unsigned TypeBit(const rapidjson::Value& name) {
     }
     return 0;
 }
-
 
 bool ParseIndex(const std::string& token, rapidjson::SizeType size, rapidjson::SizeType& index) {
     if (token.empty() || token.size() > 10 || (token.size() > 1 && token[0] == '0') ||
@@ -94,8 +92,7 @@ std::unique_ptr<CompiledSchemaData> SchemaCompiler::Compile(const rapidjson::Val
     return data;
 }
 
-SchemaCompiler::SchemaCompiler(const rapidjson::Value& root, CompiledSchemaData& data)
-    : root_(root), data_(data) {
+SchemaCompiler::SchemaCompiler(const rapidjson::Value& root, CompiledSchemaData& data) : root_(root), data_(data) {
     rootPlace_ = Step(Place{}, root_, "#");
     std::string fragment;
     rootDocument_ = SchemaUri::SplitFragment(rootPlace_.base, fragment);
@@ -258,15 +255,15 @@ SchemaCompiler::Place SchemaCompiler::Child(const Place& parent, const rapidjson
     return Step(parent, value, parent.location + "/" + keyword);
 }
 
-SchemaCompiler::Place SchemaCompiler::Child(const Place& parent, const rapidjson::Value& value,
-                                            const char* keyword, const rapidjson::Value& name) const {
+SchemaCompiler::Place SchemaCompiler::Child(const Place& parent, const rapidjson::Value& value, const char* keyword,
+                                            const rapidjson::Value& name) const {
     std::string location = parent.location + "/" + keyword;
     SchemaPointer::AppendToken(location, name.GetString(), name.GetStringLength());
     return Step(parent, value, std::move(location));
 }
 
-SchemaCompiler::Place SchemaCompiler::Child(const Place& parent, const rapidjson::Value& value,
-                                            const char* keyword, std::size_t index) const {
+SchemaCompiler::Place SchemaCompiler::Child(const Place& parent, const rapidjson::Value& value, const char* keyword,
+                                            std::size_t index) const {
     std::string location = parent.location + "/" + keyword;
     SchemaPointer::AppendIndex(location, index);
     return Step(parent, value, std::move(location));
@@ -293,8 +290,7 @@ void SchemaCompiler::CompileNode(int index, const Place& place) {
     CompileRelations(node, schema);
     CompileModbusTag(node, schema);
     const rapidjson::Value* defaultValue = Member(schema, "default");
-    node.stringDefault = defaultValue != nullptr && defaultValue->IsString() &&
-                         defaultValue->GetStringLength() > 0;
+    node.stringDefault = defaultValue != nullptr && defaultValue->IsString() && defaultValue->GetStringLength() > 0;
 }
 
 void SchemaCompiler::CompileNumbers(SchemaNode& node, const rapidjson::Value& schema) {
@@ -402,8 +398,8 @@ void SchemaCompiler::CompileObjects(SchemaNode& node, const Place& place) {
             std::string location = place.location + "/patternProperties";
             SchemaPointer::AppendToken(location, member.name.GetString(), member.name.GetStringLength());
             SchemaPatternProperty entry;
-            entry.regex = std::make_unique<SchemaRegex>(member.name.GetString(), member.name.GetStringLength(),
-                                                        location);
+            entry.regex =
+                std::make_unique<SchemaRegex>(member.name.GetString(), member.name.GetStringLength(), location);
             if (member.value.IsObject()) {
                 entry.schema = NodeFor(Child(place, member.value, "patternProperties", member.name));
             }
@@ -479,8 +475,10 @@ void SchemaCompiler::CompileRelations(SchemaNode& node, const rapidjson::Value& 
         return;
     }
     static const std::pair<const char*, SchemaCompare> kCompares[] = {
-        {"<", SchemaCompare::kLess}, {"<=", SchemaCompare::kLessEqual},
-        {">", SchemaCompare::kGreater}, {">=", SchemaCompare::kGreaterEqual},
+        {"<", SchemaCompare::kLess},
+        {"<=", SchemaCompare::kLessEqual},
+        {">", SchemaCompare::kGreater},
+        {">=", SchemaCompare::kGreaterEqual},
     };
     for (const auto& entry : relations->GetArray()) {
         SchemaRelation relation;
@@ -491,8 +489,8 @@ void SchemaCompiler::CompileRelations(SchemaNode& node, const rapidjson::Value& 
         relation.member = entry.IsObject() ? Member(entry, "member") : nullptr;
         relation.other = entry.IsObject() ? Member(entry, "other") : nullptr;
         const rapidjson::Value* factor = entry.IsObject() ? Member(entry, "factor") : nullptr;
-        const bool factorValid = factor == nullptr ||
-                                 (factor->IsArray() && factor->Size() == 2 && (*factor)[0].IsUint() &&
+        const bool factorValid =
+            factor == nullptr || (factor->IsArray() && factor->Size() == 2 && (*factor)[0].IsUint() &&
                                   (*factor)[1].IsUint() && (*factor)[0].GetUint() > 0 && (*factor)[1].GetUint() > 0);
         if (known == std::end(kCompares) || relation.member == nullptr || !relation.member->IsString() ||
             relation.other == nullptr || !relation.other->IsString() || !factorValid) {

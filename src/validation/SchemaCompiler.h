@@ -29,7 +29,7 @@ private:
         const rapidjson::Value* value = nullptr;
         std::string location;
         std::string base;
-        int depth = 0;   // schema objects and containers above it
+        int depth = 0;  // schema objects and containers above it
     };
 
     SchemaCompiler(const rapidjson::Value& root, CompiledSchemaData& data);
@@ -40,8 +40,7 @@ private:
     Place Child(const Place& parent, const rapidjson::Value& value, const char* keyword) const;
     Place Child(const Place& parent, const rapidjson::Value& value, const char* keyword,
                 const rapidjson::Value& name) const;
-    Place Child(const Place& parent, const rapidjson::Value& value, const char* keyword,
-                std::size_t index) const;
+    Place Child(const Place& parent, const rapidjson::Value& value, const char* keyword, std::size_t index) const;
     Place Step(const Place& parent, const rapidjson::Value& value, std::string location) const;
 
     void CompileNode(int index, const Place& place);

@@ -5,9 +5,9 @@
 
 /// Where a keyword of our own sits and what it is.
 enum class OwnKeywordKind {
-    kCheck,        // a check of the validated document, reported with its own error kind
-    kPackCheck,    // a check over the documents of a whole run, declared once in Device_schema.json
-    kAnnotation,   // text or weight for a message; never affects validity
+    kCheck,       // a check of the validated document, reported with its own error kind
+    kPackCheck,   // a check over the documents of a whole run, declared once in Device_schema.json
+    kAnnotation,  // text or weight for a message; never affects validity
 };
 
 /// One keyword that a schema of this system may use beside draft 4's.

@@ -32,12 +32,12 @@ constexpr int kNoSchema = -1;
 /// One name an object schema knows: from "properties", "required" or
 /// "dependencies" (in that order of first appearance).
 struct SchemaProperty {
-    const rapidjson::Value* name = nullptr;   // a string of the schema document
-    int schema = kNoSchema;                   // kNoSchema: no schema of its own
+    const rapidjson::Value* name = nullptr;  // a string of the schema document
+    int schema = kNoSchema;                  // kNoSchema: no schema of its own
     bool required = false;
-    bool hasDependencies = false;             // the list form of "dependencies"
-    std::vector<std::size_t> dependencies;    // property indices, in property order
-    int dependencySchema = kNoSchema;         // the schema form of "dependencies"
+    bool hasDependencies = false;           // the list form of "dependencies"
+    std::vector<std::size_t> dependencies;  // property indices, in property order
+    int dependencySchema = kNoSchema;       // the schema form of "dependencies"
 };
 
 /// One entry of "patternProperties".
@@ -71,19 +71,19 @@ struct SchemaRelation {
 /// "modbus_tag": the members of a Modbus tag, of its job and of its workbook
 /// row that must agree (see SchemaRun::CheckModbusTag).
 struct SchemaModbusTag {
-    const rapidjson::Value* request = nullptr;      // the tag's request member
-    const rapidjson::Value* jobRequest = nullptr;   // the request member of the enclosing job
-    const rapidjson::Value* valueType = nullptr;    // the tag's value type member
-    const rapidjson::Value* bitSelect = nullptr;    // a column of the tag's workbook row, or null
-    const rapidjson::Value* valueBits = nullptr;    // object: value type -> its width in bits
-    std::vector<std::uint64_t> bitFunctions;        // functions whose quantity counts bits
-    std::uint64_t registerBits = 16;                // width of the unit of every other function
+    const rapidjson::Value* request = nullptr;     // the tag's request member
+    const rapidjson::Value* jobRequest = nullptr;  // the request member of the enclosing job
+    const rapidjson::Value* valueType = nullptr;   // the tag's value type member
+    const rapidjson::Value* bitSelect = nullptr;   // a column of the tag's workbook row, or null
+    const rapidjson::Value* valueBits = nullptr;   // object: value type -> its width in bits
+    std::vector<std::uint64_t> bitFunctions;       // functions whose quantity counts bits
+    std::uint64_t registerBits = 16;               // width of the unit of every other function
 };
 
 /// One schema object compiled; numbers point into the schema document.
 struct SchemaNode {
-    std::string location;                     // "#/properties/a": the report's "schemaRef"
-    bool loops = false;                       // validating it would never end ("$ref" loop)
+    std::string location;  // "#/properties/a": the report's "schemaRef"
+    bool loops = false;    // validating it would never end ("$ref" loop)
     unsigned types = kSchemaAnyType;
 
     const rapidjson::Value* minimum = nullptr;
@@ -91,14 +91,14 @@ struct SchemaNode {
     const rapidjson::Value* maximum = nullptr;
     bool exclusiveMaximum = false;
     const rapidjson::Value* multipleOf = nullptr;
-    const rapidjson::Value* modular = nullptr;   // only a non-negative integer
+    const rapidjson::Value* modular = nullptr;  // only a non-negative integer
 
     SchemaCount minLength;
     SchemaCount maxLength;
     std::unique_ptr<SchemaRegex> pattern;
 
-    int items = kNoSchema;                    // "items" as one schema
-    std::vector<int> itemsTuple;              // "items" as a non-empty array
+    int items = kNoSchema;        // "items" as one schema
+    std::vector<int> itemsTuple;  // "items" as a non-empty array
     int additionalItems = kNoSchema;
     bool additionalItemsAllowed = true;
     SchemaCount minItems;
@@ -116,12 +116,12 @@ struct SchemaNode {
     SchemaCount maxProperties;
     bool hasRequired = false;
     bool hasDependencies = false;
-    bool stringDefault = false;               // "default" is a non-empty string
+    bool stringDefault = false;  // "default" is a non-empty string
     std::vector<SchemaRelation> relations;
     std::unique_ptr<SchemaModbusTag> modbusTag;
 
     const rapidjson::Value* enumValues = nullptr;
-    std::vector<std::pair<std::size_t, const rapidjson::Value*>> enumByHash;   // sorted by hash
+    std::vector<std::pair<std::size_t, const rapidjson::Value*>> enumByHash;  // sorted by hash
     std::vector<int> allOf;
     std::vector<int> anyOf;
     std::vector<int> oneOf;
@@ -138,6 +138,6 @@ public:
 
 private:
     friend class SchemaCompiler;
-    std::deque<SchemaNode> nodes_;   // a deque: nodes keep their address while others are added
+    std::deque<SchemaNode> nodes_;  // a deque: nodes keep their address while others are added
     int root_ = kNoSchema;
 };

@@ -32,8 +32,7 @@ SchemaRegex::~SchemaRegex() {
     pcre2_code_free(code_);
 }
 
-SchemaRegex::SchemaRegex(SchemaRegex&& other) noexcept
-    : code_(other.code_), pattern_(std::move(other.pattern_)) {
+SchemaRegex::SchemaRegex(SchemaRegex&& other) noexcept : code_(other.code_), pattern_(std::move(other.pattern_)) {
     other.code_ = nullptr;
 }
 
@@ -51,6 +50,5 @@ bool SchemaRegex::Search(const char* text, std::size_t length, pcre2_match_data*
     if (rc == PCRE2_ERROR_NOMATCH || (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21)) {
         return false;
     }
-    throw std::runtime_error("Regular expression \"" + pattern_ + "\" could not be matched: " +
-                             ErrorText(rc) + ".");
+    throw std::runtime_error("Regular expression \"" + pattern_ + "\" could not be matched: " + ErrorText(rc) + ".");
 }

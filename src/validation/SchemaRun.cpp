@@ -76,13 +76,19 @@ std::size_t CodePoints(const rapidjson::Value& text) {
 
 const char* TypeName(const rapidjson::Value& value) {
     switch (value.GetType()) {
-    case rapidjson::kNullType: return "null";
+    case rapidjson::kNullType:
+        return "null";
     case rapidjson::kFalseType:
-    case rapidjson::kTrueType: return "boolean";
-    case rapidjson::kObjectType: return "object";
-    case rapidjson::kArrayType: return "array";
-    case rapidjson::kStringType: return "string";
-    case rapidjson::kNumberType: return value.IsDouble() ? "number" : "integer";
+    case rapidjson::kTrueType:
+        return "boolean";
+    case rapidjson::kObjectType:
+        return "object";
+    case rapidjson::kArrayType:
+        return "array";
+    case rapidjson::kStringType:
+        return "string";
+    case rapidjson::kNumberType:
+        return value.IsDouble() ? "number" : "integer";
     }
     return "null";
 }
@@ -141,10 +147,14 @@ bool RelationHolds(const SchemaRelation& relation, const rapidjson::Value& membe
         order = left < right ? -1 : (left > right ? 1 : 0);
     }
     switch (relation.compare) {
-    case SchemaCompare::kLess: return order < 0;
-    case SchemaCompare::kLessEqual: return order <= 0;
-    case SchemaCompare::kGreater: return order > 0;
-    case SchemaCompare::kGreaterEqual: return order >= 0;
+    case SchemaCompare::kLess:
+        return order < 0;
+    case SchemaCompare::kLessEqual:
+        return order <= 0;
+    case SchemaCompare::kGreater:
+        return order > 0;
+    case SchemaCompare::kGreaterEqual:
+        return order >= 0;
     }
     return true;
 }
@@ -189,18 +199,27 @@ int SchemaRun::Check(int schema, const Value& value, Value* report) {
     }
     if (++depth_ > kMaxDepth) {
         const std::string where = InstanceRef();
-        throw std::runtime_error("Validation stopped at " + where.substr(0, 200) +
-                                 (where.size() > 200 ? "..." : "") + ": nesting deeper than " +
-                                 std::to_string(kMaxDepth) + " levels.");
+        throw std::runtime_error("Validation stopped at " + where.substr(0, 200) + (where.size() > 200 ? "..." : "") +
+                                 ": nesting deeper than " + std::to_string(kMaxDepth) + " levels.");
     }
     values_.push_back(&value);
     int code = 0;
     switch (value.GetType()) {
-    case rapidjson::kNumberType: code = CheckNumber(node, value, report); break;
-    case rapidjson::kStringType: code = CheckString(node, value, report); break;
-    case rapidjson::kArrayType: code = CheckArray(node, value, report); break;
-    case rapidjson::kObjectType: code = CheckObject(node, value, report); break;
-    default: code = CheckType(node, value, report); break;
+    case rapidjson::kNumberType:
+        code = CheckNumber(node, value, report);
+        break;
+    case rapidjson::kStringType:
+        code = CheckString(node, value, report);
+        break;
+    case rapidjson::kArrayType:
+        code = CheckArray(node, value, report);
+        break;
+    case rapidjson::kObjectType:
+        code = CheckObject(node, value, report);
+        break;
+    default:
+        code = CheckType(node, value, report);
+        break;
     }
     if (code == 0) {
         code = CheckCombinations(node, value, report);
@@ -213,13 +232,25 @@ int SchemaRun::Check(int schema, const Value& value, Value* report) {
 int SchemaRun::CheckType(const SchemaNode& node, const Value& value, Value* report) {
     unsigned allowed = 0;
     switch (value.GetType()) {
-    case rapidjson::kNullType: allowed = kSchemaNull; break;
+    case rapidjson::kNullType:
+        allowed = kSchemaNull;
+        break;
     case rapidjson::kFalseType:
-    case rapidjson::kTrueType: allowed = kSchemaBoolean; break;
-    case rapidjson::kObjectType: allowed = kSchemaObject; break;
-    case rapidjson::kArrayType: allowed = kSchemaArray; break;
-    case rapidjson::kStringType: allowed = kSchemaString; break;
-    case rapidjson::kNumberType: allowed = value.IsDouble() ? kSchemaNumber : kSchemaNumber | kSchemaInteger; break;
+    case rapidjson::kTrueType:
+        allowed = kSchemaBoolean;
+        break;
+    case rapidjson::kObjectType:
+        allowed = kSchemaObject;
+        break;
+    case rapidjson::kArrayType:
+        allowed = kSchemaArray;
+        break;
+    case rapidjson::kStringType:
+        allowed = kSchemaString;
+        break;
+    case rapidjson::kNumberType:
+        allowed = value.IsDouble() ? kSchemaNumber : kSchemaNumber | kSchemaInteger;
+        break;
     }
     if ((node.types & allowed) != 0) {
         return 0;
@@ -228,7 +259,7 @@ int SchemaRun::CheckType(const SchemaNode& node, const Value& value, Value* repo
         return Code(ValidateErrorCode::kType);
     }
     static const std::pair<unsigned, const char*> kOrder[] = {
-        {kSchemaNull, "null"}, {kSchemaBoolean, "boolean"}, {kSchemaObject, "object"},
+        {kSchemaNull, "null"},   {kSchemaBoolean, "boolean"}, {kSchemaObject, "object"},
         {kSchemaArray, "array"}, {kSchemaString, "string"},
     };
     Value expected(rapidjson::kArrayType);
@@ -437,9 +468,9 @@ int SchemaRun::CheckUnique(const SchemaNode& node, const Value& array, rapidjson
 
 // A length or count against its lower, then its upper limit; "actual" is
 // `text` (for string lengths) or the count.
-int SchemaRun::CheckCount(const SchemaNode& node, std::uint64_t count, const Value* text,
-                          const SchemaCount& minimum, ValidateErrorCode tooFew, const SchemaCount& maximum,
-                          ValidateErrorCode tooMany, Value* report) {
+int SchemaRun::CheckCount(const SchemaNode& node, std::uint64_t count, const Value* text, const SchemaCount& minimum,
+                          ValidateErrorCode tooFew, const SchemaCount& maximum, ValidateErrorCode tooMany,
+                          Value* report) {
     const bool below = minimum.present && count < minimum.value;
     if (!below && !(maximum.present && count > maximum.value)) {
         return 0;
@@ -454,8 +485,7 @@ int SchemaRun::CheckCount(const SchemaNode& node, std::uint64_t count, const Val
     return Fail(node, code, entry, report);
 }
 
-int SchemaRun::CheckElement(const SchemaNode& node, const Value& array, rapidjson::SizeType index,
-                            Value* report) {
+int SchemaRun::CheckElement(const SchemaNode& node, const Value& array, rapidjson::SizeType index, Value* report) {
     int schema = node.items;
     if (!node.itemsTuple.empty()) {
         if (index < node.itemsTuple.size()) {
@@ -557,8 +587,7 @@ int SchemaRun::CheckPatternMember(const Value& value, const std::vector<int>& sc
     const bool patternsValid =
         std::all_of(schemas.begin(), schemas.end(), [&](int schema) { return Valid(schema, value); });
     const bool otherValid = mode == kPatternOnly || Valid(other, value);
-    const bool fails = mode == kPatternWithAdditional ? !patternsValid && !otherValid
-                                                      : !patternsValid || !otherValid;
+    const bool fails = mode == kPatternWithAdditional ? !patternsValid && !otherValid : !patternsValid || !otherValid;
     if (!fails) {
         return 0;
     }
@@ -691,8 +720,7 @@ int SchemaRun::CheckModbusTag(const SchemaNode& node, const Value& tag, Value* r
     const Value* jobText = job == nullptr ? nullptr : StringMember(*job, *rule.jobRequest);
     ModbusRequest request;
     ModbusRequest jobRequest;
-    const bool parsed = tagText != nullptr && jobText != nullptr &&
-                        ModbusRequest::Parse(ViewOf(*tagText), request) &&
+    const bool parsed = tagText != nullptr && jobText != nullptr && ModbusRequest::Parse(ViewOf(*tagText), request) &&
                         ModbusRequest::Parse(ViewOf(*jobText), jobRequest);
     if (parsed && (request.function != jobRequest.function || !request.LiesInside(jobRequest))) {
         if (report == nullptr) {
@@ -713,8 +741,8 @@ int SchemaRun::CheckModbusTag(const SchemaNode& node, const Value& tag, Value* r
         return 0;
     }
     const std::uint64_t width = bits->value.GetUint64();
-    const bool countsBits = std::find(rule.bitFunctions.begin(), rule.bitFunctions.end(), request.function) !=
-                            rule.bitFunctions.end();
+    const bool countsBits =
+        std::find(rule.bitFunctions.begin(), rule.bitFunctions.end(), request.function) != rule.bitFunctions.end();
     const std::uint64_t unitBits = countsBits ? 1 : rule.registerBits;
     if (parsed && width != request.quantity * unitBits) {
         if (report == nullptr) {
@@ -740,8 +768,8 @@ int SchemaRun::CheckModbusTag(const SchemaNode& node, const Value& tag, Value* r
     const std::string column(ViewOf(*rule.bitSelect));
     const std::optional<std::string_view> cell =
         cells_->SignalCell(ViewOf(*deviceAlias), ViewOf(*signalAlias), column);
-    if (!cell || cell->empty() || cell->size() > 9 || cell->find_first_not_of("0123456789") != std::string_view::npos ||
-        std::stoull(std::string(*cell)) < width) {
+    if (!cell || cell->empty() || cell->size() > 9 ||
+        cell->find_first_not_of("0123456789") != std::string_view::npos || std::stoull(std::string(*cell)) < width) {
         return 0;
     }
     if (report == nullptr) {
@@ -812,8 +840,8 @@ int SchemaRun::CheckCombinations(const SchemaNode& node, const Value& value, Val
 
 // The report of a failed allOf, anyOf or oneOf: one entry per branch in
 // branch order, a matching branch as {}.
-int SchemaRun::CheckBranches(const SchemaNode& node, const Value& value, const std::vector<int>& branches,
-                             int code, Value* report) {
+int SchemaRun::CheckBranches(const SchemaNode& node, const Value& value, const std::vector<int>& branches, int code,
+                             Value* report) {
     if (report == nullptr) {
         return code;
     }

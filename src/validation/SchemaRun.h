@@ -37,8 +37,7 @@ public:
     /// on a "$ref" loop or nesting deeper than the depth limit. With
     /// `itemSink`, an array item that fails while `report` is being written
     /// goes to the sink and the array goes on (see SchemaValidator::ValidateItems).
-    int Run(const rapidjson::Value& document, rapidjson::Document& report,
-            const ItemErrorSink* itemSink = nullptr);
+    int Run(const rapidjson::Value& document, rapidjson::Document& report, const ItemErrorSink* itemSink = nullptr);
 
 private:
     /// One step of the path from the document root: a member name or, when
@@ -69,13 +68,12 @@ private:
     int CheckElement(const SchemaNode& node, const Value& array, rapidjson::SizeType index, Value* report);
     int CheckObject(const SchemaNode& node, const Value& value, Value* report);
     int CheckMember(const SchemaNode& node, const Value::Member& member, std::size_t seen, Value* report);
-    int CheckPatternMember(const Value& value, const std::vector<int>& schemas, int other, int mode,
-                           Value* report);
+    int CheckPatternMember(const Value& value, const std::vector<int>& schemas, int other, int mode, Value* report);
     int CheckRequired(const SchemaNode& node, std::size_t seen, Value* report);
     int CheckDependencies(const SchemaNode& node, const Value& value, std::size_t seen, Value* report);
     int CheckCombinations(const SchemaNode& node, const Value& value, Value* report);
-    int CheckBranches(const SchemaNode& node, const Value& value, const std::vector<int>& branches,
-                      int code, Value* report);
+    int CheckBranches(const SchemaNode& node, const Value& value, const std::vector<int>& branches, int code,
+                      Value* report);
 
     bool Valid(int schema, const Value& value) { return Check(schema, value, nullptr) == 0; }
     Value BranchReport(int schema, const Value& value);
@@ -97,11 +95,11 @@ private:
     std::unique_ptr<pcre2_jit_stack, Pcre2Free> jitStack_;
     std::unique_ptr<pcre2_match_context, Pcre2Free> matchContext_;
     std::vector<PathStep> path_;
-    std::vector<const Value*> values_;   // the root, then the value at the end of each step of path_
+    std::vector<const Value*> values_;  // the root, then the value at the end of each step of path_
     const SchemaRowCells* cells_ = nullptr;
     const ItemErrorSink* item_sink_ = nullptr;
-    const Value* root_report_ = nullptr;   // the report that item errors are taken from
-    std::vector<unsigned char> seen_;   // which known properties the objects being checked have
+    const Value* root_report_ = nullptr;  // the report that item errors are taken from
+    std::vector<unsigned char> seen_;     // which known properties the objects being checked have
     rapidjson::Document::AllocatorType* allocator_ = nullptr;
     int depth_ = 0;
 };

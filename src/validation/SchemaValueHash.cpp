@@ -68,8 +68,8 @@ std::size_t SchemaValueHash::Hash(const rapidjson::Value& value) {
 }
 
 std::size_t SchemaValueHash::HashBounded(const rapidjson::Value& value, int depth) {
-    std::size_t h = static_cast<std::size_t>(value.GetType() == rapidjson::kTrueType ? rapidjson::kFalseType
-                                                                                      : value.GetType());
+    std::size_t h =
+        static_cast<std::size_t>(value.GetType() == rapidjson::kTrueType ? rapidjson::kFalseType : value.GetType());
     switch (value.GetType()) {
     case rapidjson::kNullType:
         return h;

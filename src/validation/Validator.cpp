@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-
 #include "app/JsonValue.h"
 #include "app/StringFunc.h"
 #include "app/WorkbookError.h"
@@ -202,8 +201,7 @@ void Validator::ErrorType(const Value& report, const Value& document) {
     std::string instanceRef;
     const Value* expected = ReportItem(report, "type", "expected");
     const Value* actual = ReportItem(report, "type", "actual");
-    if (!ReportReference(report, "type", "instanceRef", instanceRef) || expected == nullptr ||
-        actual == nullptr) {
+    if (!ReportReference(report, "type", "instanceRef", instanceRef) || expected == nullptr || actual == nullptr) {
         return;
     }
     const Value* provided = JsonValue::Find(document, instanceRef);
@@ -237,8 +235,7 @@ void Validator::LimitError(const Value& report, const Value& document, const cha
     std::string instanceRef;
     const Value* expected = ReportItem(report, keyword, "expected");
     const Value* actual = ReportItem(report, keyword, "actual");
-    if (!ReportReference(report, keyword, "instanceRef", instanceRef) || expected == nullptr ||
-        actual == nullptr) {
+    if (!ReportReference(report, keyword, "instanceRef", instanceRef) || expected == nullptr || actual == nullptr) {
         return;
     }
     std::string message = prefix;
@@ -419,8 +416,8 @@ void Validator::FormAlias(const std::string& instanceRef, const Value& document,
     FinderAlias(instanceRef, "signal_alias", "In signal:", document, message);
 }
 
-void Validator::FinderAlias(std::string path, const std::string& key, const std::string& label,
-                            const Value& document, std::string& message) {
+void Validator::FinderAlias(std::string path, const std::string& key, const std::string& label, const Value& document,
+                            std::string& message) {
     if (const Value* found = NearestMember(std::move(path), key, document)) {
         FormAliasMessage(*found, label, message);
     }
@@ -514,8 +511,7 @@ void Validator::CheckSignalCorrectness(const RowTable& rows, const AliasMap& ali
 }
 
 void Validator::SignalAliasAdd(std::int32_t number, const RowMap& row, AliasMap& aliases) {
-    auto fault = [number](const std::string& message, const char* check, const char* column,
-                          std::string_view value) {
+    auto fault = [number](const std::string& message, const char* check, const char* column, std::string_view value) {
         return WorkbookError(message, ErrorRecord{"Signals", number, column, std::string(value), "", "", check, {}});
     };
     const std::optional<std::string_view> device = row.Find(kDeviceAliasColumn);
@@ -533,8 +529,8 @@ void Validator::SignalAliasAdd(std::int32_t number, const RowMap& row, AliasMap&
                     "device_found", "device_alias", deviceAlias);
     }
     if (!known->second.emplace(*signal).second) {
-        throw fault("Unique error. " + InRow(number) + "Not unique - signal_alias.", "unique_signal",
-                    "signal_alias", *signal);
+        throw fault("Unique error. " + InRow(number) + "Not unique - signal_alias.", "unique_signal", "signal_alias",
+                    *signal);
     }
 }
 

@@ -88,17 +88,13 @@ public:
     // Message formers: each appends to `message`.
 
     /// label, blank, rendered value ("unknown type" when not renderable), ". ".
-    static void FormActualMessage(const rapidjson::Value& value, const std::string& label,
-                                  std::string& message);
+    static void FormActualMessage(const rapidjson::Value& value, const std::string& label, std::string& message);
     /// label, blank, text / 32-bit integer / string elements joined by ", "; no closing ". ".
-    static void FormExpectedMessage(const rapidjson::Value& value, const std::string& label,
-                                    std::string& message);
+    static void FormExpectedMessage(const rapidjson::Value& value, const std::string& label, std::string& message);
     /// For an array only: label, blank, the names joined by ", ", ". ".
-    static void FormRequiredMessage(const rapidjson::Value& value, const std::string& label,
-                                    std::string& message);
+    static void FormRequiredMessage(const rapidjson::Value& value, const std::string& label, std::string& message);
     /// label, blank, alias, ". "; "Provided alias not a string. " for other values.
-    static void FormAliasMessage(const rapidjson::Value& value, const std::string& label,
-                                 std::string& message);
+    static void FormAliasMessage(const rapidjson::Value& value, const std::string& label, std::string& message);
     /// "Enum value has to be one of: " and, for an array, its values and ". ".
     static void FormEnumMessage(const rapidjson::Value& value, std::string& message);
     /// "Correct input value examples: " and, for an array, its values and ". ".
@@ -109,8 +105,7 @@ public:
     static void FormColumnMessage(const std::string& instanceRef, std::string& message);
     /// The row, link, device and signal fragments of the nearest objects
     /// enclosing `instanceRef` that carry them.
-    static void FormAlias(const std::string& instanceRef, const rapidjson::Value& document,
-                          std::string& message);
+    static void FormAlias(const std::string& instanceRef, const rapidjson::Value& document, std::string& message);
     /// Appends the fragment of `key` found in the nearest object on `path` or
     /// above it; nothing when no enclosing object has the key.
     static void FinderAlias(std::string path, const std::string& key, const std::string& label,
@@ -126,16 +121,14 @@ public:
     static int GetPriorityFromErr(const rapidjson::Value& branch, const rapidjson::Value& schema);
     /// Copies of the branch reports of the highest priority (at least 0), in
     /// branch order; an empty array when `errors` is not an array.
-    static rapidjson::Document FindOneOfPriorityErr(const rapidjson::Value& errors,
-                                                    const rapidjson::Value& schema);
+    static rapidjson::Document FindOneOfPriorityErr(const rapidjson::Value& errors, const rapidjson::Value& schema);
 
     // Workbook cross-checks: each throws std::runtime_error with the user message.
 
     /// Records that `port` is used by `protocol`; throws "Port: <port> is in use
     /// by: <protocol> and <recorded protocol>" when another protocol has it.
     /// Costs one hash lookup, whatever the number of ports recorded.
-    static void SetPortAsUsed(const std::string& port, const std::string& protocol,
-                              UsedPorts& usedPorts);
+    static void SetPortAsUsed(const std::string& port, const std::string& protocol, UsedPorts& usedPorts);
     /// `aliases` with the signal aliases of all rows added; throws on a row
     /// without device or signal alias, an unknown device or a repeated signal.
     static AliasMap GatherAliases(const RowTable& rows, AliasMap aliases);
@@ -150,7 +143,6 @@ public:
     static void SignalSourcesCheck(std::int32_t number, const RowMap& row, const AliasMap& known);
 
 private:
-    static void LimitError(const rapidjson::Value& report, const rapidjson::Value& document,
-                           const char* keyword, const char* prefix, const char* actualLabel,
-                           const char* expectedLabel);
+    static void LimitError(const rapidjson::Value& report, const rapidjson::Value& document, const char* keyword,
+                           const char* prefix, const char* actualLabel, const char* expectedLabel);
 };

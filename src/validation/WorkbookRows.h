@@ -65,5 +65,5 @@ private:
     // Views of the rows' alias cells and of the rows.
     // the cells of the kept columns, in their order, as typed
     std::map<std::pair<std::string_view, std::string_view>, std::vector<std::optional<std::string_view>>> kept_;
-    mutable std::map<std::string, std::unique_ptr<Sheet>> sheets_;   // read for messages; null: unreadable
+    mutable std::map<std::string, std::unique_ptr<Sheet>> sheets_;  // read for messages; null: unreadable
 };

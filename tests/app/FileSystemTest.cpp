@@ -45,12 +45,8 @@ TEST(FileSystemBaseNameTest, GetBaseNameGivesTheLastComponent) {
         std::string path;
         std::string base;
     } cases[] = {
-        {"dir/book.xlsx", "book.xlsx"},
-        {"book.xlsx", "book.xlsx"},
-        {"/abs/path/plant.v2.xlsx", "plant.v2.xlsx"},
-        {"dir/noextension", "noextension"},
-        {"dir/.hidden", ".hidden"},
-        {"a dir/my book.xlsx", "my book.xlsx"},
+        {"dir/book.xlsx", "book.xlsx"},     {"book.xlsx", "book.xlsx"}, {"/abs/path/plant.v2.xlsx", "plant.v2.xlsx"},
+        {"dir/noextension", "noextension"}, {"dir/.hidden", ".hidden"}, {"a dir/my book.xlsx", "my book.xlsx"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FileSystem::GetBaseName(c.path), c.base) << c.path;
@@ -65,9 +61,9 @@ TEST_F(FileSystemTest, CopyTargetGetGoesIntoAFolderUnlessTheDestinationIsAFile) 
         const char* destination;
         std::string target;
     } cases[] = {
-        {"new", At("out") + "/new/book.xlsx"},        // does not exist yet: a folder to be
-        {"phub", At("out") + "/phub/book.xlsx"},      // an existing folder
-        {"target.bin", At("out") + "/target.bin"},    // an existing file is replaced directly
+        {"new", At("out") + "/new/book.xlsx"},      // does not exist yet: a folder to be
+        {"phub", At("out") + "/phub/book.xlsx"},    // an existing folder
+        {"target.bin", At("out") + "/target.bin"},  // an existing file is replaced directly
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fs.CopyTargetGet(At("in/book.xlsx"), c.destination), c.target) << c.destination;

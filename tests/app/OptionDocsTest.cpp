@@ -68,8 +68,11 @@ std::set<std::string> ManPageSpellings() {
 /// Runs the completion function in `folder` as bash would for the words of
 /// `line` (the last one being completed) and gives the offered words, sorted.
 std::set<std::string> Completed(const std::string& line, const std::string& folder) {
-    const std::string script = "source '" + kCompletion + "'\n"
-                               "COMP_WORDS=(tarvel-excel-utility " + line + ")\n"
+    const std::string script = "source '" + kCompletion +
+                               "'\n"
+                               "COMP_WORDS=(tarvel-excel-utility " +
+                               line +
+                               ")\n"
                                "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
                                "_tarvel_excel_utility\n"
                                "printf '%s\\n' \"${COMPREPLY[@]}\"\n";

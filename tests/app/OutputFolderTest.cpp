@@ -28,7 +28,8 @@ protected:
         std::map<std::string, std::string> files;
         for (const bfs::directory_entry& entry : bfs::recursive_directory_iterator(Root())) {
             if (bfs::is_regular_file(entry.symlink_status()) && entry.path().filename() != ".tarvel-lock") {
-                files[bfs::relative(entry.path(), Root()).generic_string()] = support::ReadFile(entry.path().string());
+                files[bfs::relative(entry.path(), Root()).generic_string()] =
+                    support::ReadFile(entry.path().string());
             }
         }
         return files;
@@ -84,7 +85,8 @@ TEST_F(OutputFolderTest, FilesAreAnnouncedInNamingOrderOnceAllArePlacedAndListed
     EXPECT_EQ(files[".tarvel-written"],
               "written\0written\0a/first.json\0written\0b/c/second\0written\0copy.bin\0end\0"s);
     files.erase(".tarvel-written");
-    EXPECT_EQ(files, (std::map<std::string, std::string>{{"a/first.json", "1"}, {"b/c/second", "2"}, {"copy.bin", "3"}}));
+    EXPECT_EQ(files,
+              (std::map<std::string, std::string>{{"a/first.json", "1"}, {"b/c/second", "2"}, {"copy.bin", "3"}}));
 }
 
 TEST_F(OutputFolderTest, AFailureBeforeTheRenamesLeavesTheFolderAsItWasAndAnnouncesNothing) {
@@ -99,7 +101,8 @@ TEST_F(OutputFolderTest, AFailureBeforeTheRenamesLeavesTheFolderAsItWasAndAnnoun
         OutputFolder::Content content;
         std::string failure;
     } cases[] = {
-        {"a folder in place of the file", At("blocked/zrk"), Text("x"), "Failed to write file - " + At("blocked/zrk") + "."},
+        {"a folder in place of the file", At("blocked/zrk"), Text("x"),
+         "Failed to write file - " + At("blocked/zrk") + "."},
         {"a device that is full", At("full/zrk"), Text("x"), "Failed to write file - " + At("full/zrk") + "."},
         {"a writer that fails", At("new/deeper/doc.json"),
          [](std::ostream&) { throw std::runtime_error("Object is empty"); }, "Object is empty"},
@@ -253,15 +256,17 @@ TEST_F(OutputFolderTest, AJournalThatIsNotTheProgramsTouchesNothing) {
     } cases[] = {
         {"a rename of a file of the user's", {{"notes.txt", "moved.txt"}}, {}, true},
         {"a temporary of another file", {{".tarvel-notes.txt.tmp", "other.txt"}}, {}, true},
-        {"removals outside the folder", {}, {"../outside.txt", temp_.Path() + "/outside.txt", "sub/../../outside.txt"},
+        {"removals outside the folder",
+         {},
+         {"../outside.txt", temp_.Path() + "/outside.txt", "sub/../../outside.txt"},
          false},
     };
     for (const auto& c : cases) {
         JournalLeave(OutputJournal::Phase::Renaming, c.renames, c.removals);
         OutputFolder folder(Root());
         const auto [failure, printed] = FailureOf([&] { folder.Open(); });
-        EXPECT_EQ(failure, c.damaged ? "Damaged record of an earlier run - " + At(".tarvel-journal") + "."
-                                     : "no failure")
+        EXPECT_EQ(failure,
+                  c.damaged ? "Damaged record of an earlier run - " + At(".tarvel-journal") + "." : "no failure")
             << c.what;
         EXPECT_EQ(support::ReadFile(At("notes.txt")), "the user's") << c.what;
         EXPECT_FALSE(bfs::exists(At("moved.txt"))) << c.what;
@@ -272,8 +277,8 @@ TEST_F(OutputFolderTest, AJournalThatIsNotTheProgramsTouchesNothing) {
 
 TEST_F(OutputFolderTest, AJournalCutShortIsReportedAndKept) {
     const std::string journal = At(".tarvel-journal");
-    for (const std::string& text : {"renaming\0rename\0a"s, "renaming\0end\0"s.substr(0, 10),
-                                    "unknown\0end\0"s, "renaming\0bogus\0x\0end\0"s}) {
+    for (const std::string& text : {"renaming\0rename\0a"s, "renaming\0end\0"s.substr(0, 10), "unknown\0end\0"s,
+                                    "renaming\0bogus\0x\0end\0"s}) {
         support::WriteTextFile(journal, text);
         OutputFolder folder(Root());
         EXPECT_EQ(FailureOf([&] { folder.Open(); }).first, "Damaged record of an earlier run - " + journal + ".");

@@ -48,8 +48,7 @@ protected:
     /// Writes book.xlsx with one modbus device "plc1" and, when given, signal
     /// rows (header first) into the working folder.
     void WorkbookWrite(const std::vector<std::vector<std::string>>& signalRows = {}) const {
-        std::vector<support::SheetData> sheets = {
-            {"Devices", {{"device_alias", "protocol"}, {"plc1", "Modbus"}}}};
+        std::vector<support::SheetData> sheets = {{"Devices", {{"device_alias", "protocol"}, {"plc1", "Modbus"}}}};
         if (!signalRows.empty()) {
             sheets.push_back({"Signals", signalRows});
         }
@@ -110,11 +109,7 @@ TEST_F(RunSequenceTest, TimingLevelsChooseTheLinesOfASuccessfulRun) {
         std::string level;
         std::vector<std::string> lines;
     } cases[] = {
-        {"0", {}},
-        {"-1", {}},
-        {"1", {"Overall time taken: Nms."}},
-        {"2", steps},
-        {"7", steps},
+        {"0", {}}, {"-1", {}}, {"1", {"Overall time taken: Nms."}}, {"2", steps}, {"7", steps},
     };
     for (const auto& c : cases) {
         const support::ProgramResult run = Run({"-i", "book.xlsx", "-t", c.level});

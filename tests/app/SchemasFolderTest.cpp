@@ -54,8 +54,10 @@ std::string Golden() {
 
 /// What a run prints when it cannot read Device_schema.json from `folder`.
 std::string NoDeviceSchema(const std::string& folder) {
-    return "Found 13 devices.\nJSON file " + folder + "/Device_schema.json not found.\n"
-           "Error in file - plant.xlsx.\nError in schema - " + folder + "/Device_schema.json.\n";
+    return "Found 13 devices.\nJSON file " + folder +
+           "/Device_schema.json not found.\n"
+           "Error in file - plant.xlsx.\nError in schema - " +
+           folder + "/Device_schema.json.\n";
 }
 
 TEST(SchemasFolderTest, TheNamedFolderThenTheWorkingFoldersThenTheInstalledPack) {
@@ -67,15 +69,30 @@ TEST(SchemasFolderTest, TheNamedFolderThenTheWorkingFoldersThenTheInstalledPack)
         std::string out;  ///< "<pack>" stands for the installed pack's path
     } cases[] = {
         {"the installed pack when the working folder has none", {true, false}, {"-i", "plant.xlsx"}, 0, Golden()},
-        {"the working folder's schemas before the installed pack", {true, true}, {"-i", "plant.xlsx"}, 1,
+        {"the working folder's schemas before the installed pack",
+         {true, true},
+         {"-i", "plant.xlsx"},
+         1,
          NoDeviceSchema("schemas")},
-        {"a named folder is never replaced, even named as the default", {true, false},
-         {"-s", "schemas", "-i", "plant.xlsx"}, 1, NoDeviceSchema("schemas")},
-        {"a named folder that does not exist", {true, false}, {"-s", "pack", "-i", "plant.xlsx"}, 1,
+        {"a named folder is never replaced, even named as the default",
+         {true, false},
+         {"-s", "schemas", "-i", "plant.xlsx"},
+         1,
+         NoDeviceSchema("schemas")},
+        {"a named folder that does not exist",
+         {true, false},
+         {"-s", "pack", "-i", "plant.xlsx"},
+         1,
          NoDeviceSchema("pack")},
-        {"neither: the message names both", {false, false}, {"-i", "plant.xlsx"}, 1,
+        {"neither: the message names both",
+         {false, false},
+         {"-i", "plant.xlsx"},
+         1,
          "Error in file - plant.xlsx.\nFailed to find schemas - neither schemas nor <pack> exists.\n"},
-        {"neither, and no workbook: the workbook is told first", {false, false}, {"-i", "none.xlsx"}, 1,
+        {"neither, and no workbook: the workbook is told first",
+         {false, false},
+         {"-i", "none.xlsx"},
+         1,
          "Error in file - none.xlsx.\nFailed to open file - none.xlsx.\n"},
     };
     for (const auto& c : cases) {
@@ -97,7 +114,8 @@ TEST(SchemasFolderTest, ThePackIsFoundBesideTheProgramThroughASymbolicLink) {
     const Installation installation({true, false});
     const std::string link = installation.Work() + "/tarvel-excel-utility";
     fs::create_symlink(installation.Program(), link);
-    const support::ProgramResult run = support::RunCommand(link, {"-t", "0", "-i", "plant.xlsx"}, installation.Work());
+    const support::ProgramResult run =
+        support::RunCommand(link, {"-t", "0", "-i", "plant.xlsx"}, installation.Work());
     EXPECT_EQ(run.out, Golden());
     EXPECT_EQ(run.status, 0);
 }

@@ -4,13 +4,12 @@ namespace e2e {
 namespace {
 
 TEST_F(RunTest, CleanRunWritesEveryFile) {
-    Book({{"Devices", {{"Device_Alias", "Protocol", "IP", "Name"},
-                       {"d1", "IEC104", "10.0.0.1", "Main"},
-                       {"d2", "iec104", "10.0.0.2"}}},
-          {"Signals", {{"device_alias", "signal_alias", "ioa"},
-                       {"d1", "s1", "1"},
-                       {"d2", "s2", "2"},
-                       {"d1", "s3", "3"}}}});
+    Book({{"Devices",
+           {{"Device_Alias", "Protocol", "IP", "Name"},
+            {"d1", "IEC104", "10.0.0.1", "Main"},
+            {"d2", "iec104", "10.0.0.2"}}},
+          {"Signals",
+           {{"device_alias", "signal_alias", "ioa"}, {"d1", "s1", "1"}, {"d2", "s2", "2"}, {"d1", "s3", "3"}}}});
     const support::ProgramResult run = Run();
     EXPECT_EQ(run.out,
               "Found 2 devices.\n"
@@ -54,14 +53,14 @@ TEST_F(RunTest, CleanRunWritesEveryFile) {
               "        }\n"
               "    ]\n"
               "}");
-    EXPECT_EQ(Output("tag-engine.json"), "{\n"
-                                         "    \"links\": [],\n"
-                                         "    \"tags\": [\n" +
-                                             PlainTags("d1", "s1") + ",\n" + PlainTags("d2", "s2") + ",\n" +
-                                             PlainTags("d1", "s3") +
-                                             "\n"
-                                             "    ]\n"
-                                             "}");
+    EXPECT_EQ(Output("tag-engine.json"),
+              "{\n"
+              "    \"links\": [],\n"
+              "    \"tags\": [\n" +
+                  PlainTags("d1", "s1") + ",\n" + PlainTags("d2", "s2") + ",\n" + PlainTags("d1", "s3") +
+                  "\n"
+                  "    ]\n"
+                  "}");
     // Signal rows carry the lower-case protocol name of their device.
     EXPECT_EQ(Output("config/zrk"), std::string(kUciHeader) +
                                         "config device 'd1'\n"

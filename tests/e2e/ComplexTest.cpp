@@ -49,14 +49,16 @@ protected:
 };
 
 TEST_F(ComplexRunTest, SignalsBecomeJobsAndTagsOfTheirDeviceUnderItsLink) {
-    Book({{"Devices", {kDevicesHeader,
-                       {"r1", "rtu", "/dev/ttyS1", "1"},
-                       {"r2", "rtu", "/dev/ttyS1", "2"},
-                       {"r3", "rtu", "/dev/ttyS2", "3"}}},
-          {"Signals", {kSignalsHeader,
-                       {"r2", "s1", "3;100;2", "1;0", "1"},
-                       {"r2", "s2", "3;100;2", "1;1"},
-                       {"r3", "s3", "4;0;1"}}}});
+    Book({{"Devices",
+           {kDevicesHeader,
+            {"r1", "rtu", "/dev/ttyS1", "1"},
+            {"r2", "rtu", "/dev/ttyS1", "2"},
+            {"r3", "rtu", "/dev/ttyS2", "3"}}},
+          {"Signals",
+           {kSignalsHeader,
+            {"r2", "s1", "3;100;2", "1;0", "1"},
+            {"r2", "s2", "3;100;2", "1;1"},
+            {"r3", "s3", "4;0;1"}}}});
     const support::ProgramResult run = Run();
     EXPECT_EQ(run.out,
               "Found 3 devices.\n"
@@ -183,11 +185,12 @@ TEST_F(ComplexRunTest, PoolerDocumentsAreCombinedInPartitionOrder) {
     // The list poolera, poolerb, iec104 is partitioned by swapping its first
     // and last members, so poolerb's devices come first in the combined
     // document, and iec104 is written before it.
-    Book({{"Devices", {kDevicesHeader,
-                       {"a1", "poolera"},
-                       {"b1", "poolerb"},
-                       {"i1", "iec104", "", "", "10.0.0.1"},
-                       {"a2", "poolera"}}}});
+    Book({{"Devices",
+           {kDevicesHeader,
+            {"a1", "poolera"},
+            {"b1", "poolerb"},
+            {"i1", "iec104", "", "", "10.0.0.1"},
+            {"a2", "poolera"}}}});
     const support::ProgramResult run = Run();
     EXPECT_EQ(run.out,
               "Found 4 devices.\n"
@@ -204,7 +207,9 @@ TEST_F(ComplexRunTest, PoolerDocumentsAreCombinedInPartitionOrder) {
     EXPECT_EQ(run.status, 0);
     const auto device = [](const std::string& alias) {
         return "        {\n"
-               "            \"device_alias\": \"" + alias + "\",\n"
+               "            \"device_alias\": \"" +
+               alias +
+               "\",\n"
                "            \"protocol\": 7,\n"
                "            \"signals\": []\n"
                "        }";
@@ -226,9 +231,7 @@ TEST_F(ComplexRunTest, PartitioningForCombinationReordersTheOtherDocuments) {
          "Generated iec104.json file.\n"
          "Generated rtu.json file.\n"
          "Generated pooler-combine.json file.\n"},
-        {"poolers only",
-         {{"a1", "poolera"}, {"b1", "poolerb"}},
-         "Generated pooler-combine.json file.\n"},
+        {"poolers only", {{"a1", "poolera"}, {"b1", "poolerb"}}, "Generated pooler-combine.json file.\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::vector<std::string>> rows = {kDevicesHeader};

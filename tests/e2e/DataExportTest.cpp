@@ -51,7 +51,8 @@ TEST_F(RunTest, DataExportSheetProblemsEndTheRun) {
         std::string out;
     } cases[] = {
         {{}, Failure("Failed to open sheet - DataExport.")},
-        {{{"DataExport", {{"device_alias", "signal_alias"}}}}, Failure("Failed to read any values in sheet - DataExport.")},
+        {{{"DataExport", {{"device_alias", "signal_alias"}}}},
+         Failure("Failed to read any values in sheet - DataExport.")},
         {{{"DataExport", {{"device_alias", "signal_alias"}, {"d1", "e1"}}}},
          "Path error while trying to add signal\n" + Failure("Error in schema - schemas/data_export.json.")},
     };
@@ -60,11 +61,12 @@ TEST_F(RunTest, DataExportSheetProblemsEndTheRun) {
         sheets.insert(sheets.end(), c.extra.begin(), c.extra.end());
         Book(sheets);
         const support::ProgramResult run = Run();
-        EXPECT_EQ(run.out, "Found 2 devices.\n"
-                           "Device: d1 found.\n"
-                           "Device: x1 found.\n"
-                           "Warning: Failed to open sheet - Signals.\n" +
-                               c.out);
+        EXPECT_EQ(run.out,
+                  "Found 2 devices.\n"
+                  "Device: d1 found.\n"
+                  "Device: x1 found.\n"
+                  "Warning: Failed to open sheet - Signals.\n" +
+                      c.out);
         EXPECT_EQ(run.status, 1);
     }
 }

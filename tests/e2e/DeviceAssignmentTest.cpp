@@ -130,8 +130,8 @@ TEST_F(RunTest, DeviceSchemaThatCannotBeLoadedEndsTheRun) {
             Schema("Device_schema.json", c.text);
         }
         const support::ProgramResult run = Run();
-        EXPECT_EQ(run.out, "Found 1 devices.\n" + c.printed + "\n" +
-                               Failure("Error in schema - schemas/Device_schema.json."));
+        EXPECT_EQ(run.out,
+                  "Found 1 devices.\n" + c.printed + "\n" + Failure("Error in schema - schemas/Device_schema.json."));
         EXPECT_EQ(run.status, 1);
     }
 }
@@ -149,7 +149,8 @@ TEST_F(RunTest, RowWithoutAliasOrProtocolFailsEvenWhenTheSchemaLetsItThrough) {
     for (const auto& c : cases) {
         Book({{"Devices", {c.header, {}, c.row}}});
         const support::ProgramResult run = Run();
-        EXPECT_EQ(run.out, "Found 1 devices.\n" + Failure("Required error. In row - 3. Missing - " + c.missing + "."));
+        EXPECT_EQ(run.out,
+                  "Found 1 devices.\n" + Failure("Required error. In row - 3. Missing - " + c.missing + "."));
         EXPECT_EQ(run.status, 1);
     }
 }

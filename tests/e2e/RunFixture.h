@@ -183,7 +183,9 @@ protected:
         return support::RunProgram({"-t", "0", "-i", "book.xlsx", "-o", "out", "-s", "schemas"}, folder_.Path());
     }
     std::string Output(const std::string& relative) const { return support::ReadFile(Path("out/" + relative)); }
-    bool OutputExists(const std::string& relative) const { return boost::filesystem::exists(Path("out/" + relative)); }
+    bool OutputExists(const std::string& relative) const {
+        return boost::filesystem::exists(Path("out/" + relative));
+    }
 
     /// The two lines that end a failed run.
     static std::string Failure(const std::string& text) { return "Error in file - book.xlsx.\n" + text + "\n"; }
@@ -197,13 +199,21 @@ inline std::string PlainTags(const std::string& device, const std::string& signa
     const std::string topic = "tag/" + device + "/" + signal + "/";
     return "        {\n"
            "            \"enable\": 1,\n"
-           "            \"redis_source_key\": \"" + topic + "in\",\n"
-           "            \"redis_result_key\": \"" + topic + "rin\"\n"
+           "            \"redis_source_key\": \"" +
+           topic +
+           "in\",\n"
+           "            \"redis_result_key\": \"" +
+           topic +
+           "rin\"\n"
            "        },\n"
            "        {\n"
            "            \"enable\": 1,\n"
-           "            \"redis_source_key\": \"" + topic + "rout\",\n"
-           "            \"redis_result_key\": \"" + topic + "out\"\n"
+           "            \"redis_source_key\": \"" +
+           topic +
+           "rout\",\n"
+           "            \"redis_result_key\": \"" +
+           topic +
+           "out\"\n"
            "        }";
 }
 

@@ -9,14 +9,15 @@ const std::vector<std::string> kDevicesHeader = {"device_alias", "protocol", "ip
 
 TEST_F(RunTest, SignalsNameTheirEventsLogs) {
     Book({{"Devices", {kDevicesHeader, {"d1", "iec104", "10.0.0.1"}}},
-          {"Signals", {{"device_alias", "signal_alias", "ioa", "log", "log_size"},
-                       {"d1", "s1", "1", "2"},
-                       {"d1", "s2", "2", "0"},
-                       {"d1", "s3", "3", "00"},
-                       {"d1", "s4", "4", "1", "2"},
-                       {"d1", "s5", "5", "", "2"},
-                       {"d1", "s6", "6", "002"},
-                       {"d1", "s7", "7"}}}});
+          {"Signals",
+           {{"device_alias", "signal_alias", "ioa", "log", "log_size"},
+            {"d1", "s1", "1", "2"},
+            {"d1", "s2", "2", "0"},
+            {"d1", "s3", "3", "00"},
+            {"d1", "s4", "4", "1", "2"},
+            {"d1", "s5", "5", "", "2"},
+            {"d1", "s6", "6", "002"},
+            {"d1", "s7", "7"}}}});
     const support::ProgramResult run = Run();
     // Events logs follow the tag engine document, in ascending number.
     EXPECT_EQ(run.out,
@@ -33,7 +34,9 @@ TEST_F(RunTest, SignalsNameTheirEventsLogs) {
     const auto entry = [](const std::string& signal) {
         return "        {\n"
                "            \"device_alias\": \"d1\",\n"
-               "            \"signal_alias\": \"" + signal + "\"\n"
+               "            \"signal_alias\": \"" +
+               signal +
+               "\"\n"
                "        }";
     };
     EXPECT_EQ(Output("logs/events-log-1.json"), "{\n    \"signals\": [\n" + entry("s4") + "\n    ]\n}");
@@ -76,14 +79,15 @@ TEST_F(RunTest, SignalsSheetMissingOrEmptyIsAWarning) {
         sheets.insert(sheets.end(), c.extra.begin(), c.extra.end());
         Book(sheets);
         const support::ProgramResult run = Run();
-        EXPECT_EQ(run.out, "Found 1 devices.\n"
-                           "Device: d1 found.\n" +
-                               c.warning +
-                               "\n"
-                               "All validations passed successfully.\n"
-                               "Generated iec104.json file.\n"
-                               "Generated tag-engine.json file.\n"
-                               "Generated zrk file.\n");
+        EXPECT_EQ(run.out,
+                  "Found 1 devices.\n"
+                  "Device: d1 found.\n" +
+                      c.warning +
+                      "\n"
+                      "All validations passed successfully.\n"
+                      "Generated iec104.json file.\n"
+                      "Generated tag-engine.json file.\n"
+                      "Generated zrk file.\n");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(Output("tag-engine.json"), "{\n    \"links\": [],\n    \"tags\": []\n}");
     }
@@ -91,36 +95,39 @@ TEST_F(RunTest, SignalsSheetMissingOrEmptyIsAWarning) {
 
 TEST_F(RunTest, DamagedSignalsSheetEndsTheRun) {
     const std::string inline1 = R"(<c r="A1" t="inlineStr"><is><t>device_alias</t></is></c>)";
-    support::WriteZip(Path("book.xlsx"), {
-        {"[Content_Types].xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-         R"(<Default Extension="xml" ContentType="application/xml"/>)"
-         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
-         R"(</Types>)"},
-        {"_rels/.rels",
-         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
-         R"(</Relationships>)"},
-        {"xl/workbook.xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-         R"(<sheets><sheet name="Devices" sheetId="1" r:id="rId1"/><sheet name="Signals" sheetId="2" r:id="rId2"/></sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-         R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>)"
-         R"(</Relationships>)"},
-        {"xl/worksheets/sheet1.xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
-         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>device_alias</t></is></c><c r="B1" t="inlineStr"><is><t>protocol</t></is></c>)"
-         R"(<c r="C1" t="inlineStr"><is><t>ip</t></is></c></row>)"
-         R"(<row r="2"><c r="A2" t="inlineStr"><is><t>d1</t></is></c><c r="B2" t="inlineStr"><is><t>iec104</t></is></c>)"
-         R"(<c r="C2" t="inlineStr"><is><t>10.0.0.1</t></is></c></row>)"
-         R"(</sheetData></worksheet>)"},
-        {"xl/worksheets/sheet2.xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
-         R"(<row r="1">)" + inline1 + R"(</row><row r="2"><c r="A2" t="inlineStr"><is><t>d1</t></is></c></row><row)"},
-    });
+    support::WriteZip(
+        Path("book.xlsx"),
+        {
+            {"[Content_Types].xml",
+             R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+             R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+             R"(<Default Extension="xml" ContentType="application/xml"/>)"
+             R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+             R"(</Types>)"},
+            {"_rels/.rels",
+             R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+             R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+             R"(</Relationships>)"},
+            {"xl/workbook.xml",
+             R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+             R"(<sheets><sheet name="Devices" sheetId="1" r:id="rId1"/><sheet name="Signals" sheetId="2" r:id="rId2"/></sheets></workbook>)"},
+            {"xl/_rels/workbook.xml.rels",
+             R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+             R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+             R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>)"
+             R"(</Relationships>)"},
+            {"xl/worksheets/sheet1.xml",
+             R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+             R"(<row r="1"><c r="A1" t="inlineStr"><is><t>device_alias</t></is></c><c r="B1" t="inlineStr"><is><t>protocol</t></is></c>)"
+             R"(<c r="C1" t="inlineStr"><is><t>ip</t></is></c></row>)"
+             R"(<row r="2"><c r="A2" t="inlineStr"><is><t>d1</t></is></c><c r="B2" t="inlineStr"><is><t>iec104</t></is></c>)"
+             R"(<c r="C2" t="inlineStr"><is><t>10.0.0.1</t></is></c></row>)"
+             R"(</sheetData></worksheet>)"},
+            {"xl/worksheets/sheet2.xml",
+             R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+             R"(<row r="1">)" +
+                 inline1 + R"(</row><row r="2"><c r="A2" t="inlineStr"><is><t>d1</t></is></c></row><row)"},
+        });
     const support::ProgramResult run = Run();
     const std::string before = "Found 1 devices.\nDevice: d1 found.\nError in file - book.xlsx.\n";
     EXPECT_EQ(run.out.substr(0, before.size()), before) << run.out;
@@ -168,10 +175,11 @@ TEST_F(RunTest, SignalGoesToEveryProtocolHoldingItsDeviceAlias) {
         "signals": {"type": "array", "items": {"properties": {
             "signal_alias": {"type": "string"}, "protocol": {"type": "string"}}}}}}}}})");
     Book({{"Devices", {kDevicesHeader, {"plc", "upper"}, {"PLC", "iec104", "10.0.0.1"}}},
-          {"Signals", {{"device_alias", "signal_alias", "ioa", "protocol"},
-                       {"PLC", "s1", "1"},
-                       {"plc", "s2", "2"},
-                       {"PLC", "s3", "3", "Custom"}}}});
+          {"Signals",
+           {{"device_alias", "signal_alias", "ioa", "protocol"},
+            {"PLC", "s1", "1"},
+            {"plc", "s2", "2"},
+            {"PLC", "s3", "3", "Custom"}}}});
     const support::ProgramResult run = Run();
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(Output("upper/upper.json"),

@@ -13,11 +13,13 @@ using Options = std::map<std::string, std::string>;
 
 TEST_F(RunTest, UciFileReadsBackEveryCellUnderHeadersMadeValidNames) {
     const std::string awkward = "it's \"quoted\" \\ # no comment\n\tsecond line ";
-    Book({{"Devices", {{"device_alias", "protocol", "ip", "Unit (kV)", "cable-no", "it's", "Schrank_Nr\xC3\xA4",
-                        "quote\"d", "output_topic"},
-                       {"d1", "iec104", "10.0.0.1", "20", "K-1", awkward, "+A1", "q", "devices have no topics"}}},
-          {"Signals", {{"device_alias", "signal_alias", "ioa", "signal_alias#", "Unit (kV)"},
-                       {"d1", "s 1", "1", awkward, "k\xC3\xA4"}}}});
+    Book({{"Devices",
+           {{"device_alias", "protocol", "ip", "Unit (kV)", "cable-no", "it's", "Schrank_Nr\xC3\xA4", "quote\"d",
+             "output_topic"},
+            {"d1", "iec104", "10.0.0.1", "20", "K-1", awkward, "+A1", "q", "devices have no topics"}}},
+          {"Signals",
+           {{"device_alias", "signal_alias", "ioa", "signal_alias#", "Unit (kV)"},
+            {"d1", "s 1", "1", awkward, "k\xC3\xA4"}}}});
     const support::ProgramResult run = Run();
     ASSERT_EQ(run.status, 0) << run.out;
 
@@ -65,8 +67,8 @@ TEST_F(RunTest, UciSectionsOrOptionsThatWouldMeetEndTheRun) {
          "UCI section zz1 would be written twice: Devices sheet row 2 and Devices sheet row 3 (section names keep "
          "only the letters, digits and _ of the aliases)."},
         {"two columns that give one option name",
-         {{"Devices", {{"device_alias", "protocol", "ip", "Cable_No", "cable-no"},
-                       {"d1", "iec104", "10.0.0.1", "K1", "K2"}}}},
+         {{"Devices",
+           {{"device_alias", "protocol", "ip", "Cable_No", "cable-no"}, {"d1", "iec104", "10.0.0.1", "K1", "K2"}}}},
          "UCI option cable_no would be written twice in the section of Devices sheet row 2: columns \"cable-no\" "
          "and \"cable_no\" (an option name is its column header with every run of characters other than letters, "
          "digits and _ replaced by one _)."},

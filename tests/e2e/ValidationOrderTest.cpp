@@ -16,7 +16,9 @@ struct OrderCase {
     std::string afterSignals;     // what the run prints after "Found 1 signals."
 };
 
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 // The first line of every failed run's ending.
 const std::string kInFile = "Error in file - book.xlsx.\n";
@@ -31,8 +33,9 @@ std::string ModbusBrokenPattern() {
 const std::string kPatternFailure =
     "Invalid regular expression \"([\" at #/properties/devices/items/properties/device/pattern: missing "
     "terminating ] for character class at offset 2.\n";
-const std::string kEnableFault = "Enumerator error. In excel row: 2. In device: d1. In signal: s1. In column: enable. "
-                                 "Provided value: 1. Enum value has to be one of: 0. \n";
+const std::string kEnableFault =
+    "Enumerator error. In excel row: 2. In device: d1. In signal: s1. In column: enable. "
+    "Provided value: 1. Enum value has to be one of: 0. \n";
 
 class ValidationOrder : public RunTest, public testing::WithParamInterface<OrderCase> {};
 
@@ -43,13 +46,15 @@ TEST_P(ValidationOrder, DocumentsAreToldInTheirOrder) {
     }
     if (!c.tagEngineSchema.empty()) {
         std::string registry = kDeviceSchema;
-        registry.replace(registry.find("\"paths\": {"), 10, R"("paths": {"tag engine": {"path": "tag_engine.json"},)");
+        registry.replace(registry.find("\"paths\": {"), 10,
+                         R"("paths": {"tag engine": {"path": "tag_engine.json"},)");
         Schema("Device_schema.json", registry);
         if (c.tagEngineSchema != "-") {
             Schema("tag_engine.json", c.tagEngineSchema);
         }
     }
-    Book({{"Devices", {{"device_alias", "protocol", "ip", "device"}, {"d1", "iec104"}, {"m1", "modbus", "", "/dev/ttyS1"}}},
+    Book({{"Devices",
+           {{"device_alias", "protocol", "ip", "device"}, {"d1", "iec104"}, {"m1", "modbus", "", "/dev/ttyS1"}}},
           {"Signals", {{"device_alias", "signal_alias", "ioa"}, {"d1", "s1", "1"}}}});
     std::vector<std::string> args = {"-t", "0", "-i", "book.xlsx", "-o", "out", "-s", "schemas"};
     if (c.keepGoing) {
@@ -68,19 +73,18 @@ TEST_P(ValidationOrder, DocumentsAreToldInTheirOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     LaterDocuments, ValidationOrder,
-    testing::Values(
-        OrderCase{"a later schema that does not compile", false, ModbusBrokenPattern(), "",
-                  kIec104Fault + kInFile + "Json validation failed. Terminating...\n"},
-        OrderCase{"a later schema that does not compile, going on", true, ModbusBrokenPattern(), "",
-                  kIec104Fault + kInFile + kPatternFailure},
-        OrderCase{"a missing tag engine schema", false, "", "-",
-                  kIec104Fault + kInFile + "Json validation failed. Terminating...\n"},
-        OrderCase{"a missing tag engine schema, going on", true, "", "-",
-                  kIec104Fault + "JSON file schemas/tag_engine.json not found.\n" +
-                      kInFile + "Error in schema - schemas/tag_engine.json.\n"},
-        OrderCase{"a tag engine document with a fault in each tag, going on", true, "",
-                  R"({"properties": {"tags": {"items": {"properties": {"enable": {"enum": [0]}}}}}})",
-                  kIec104Fault + kEnableFault + kEnableFault + "Found 3 errors.\n"}));
+    testing::Values(OrderCase{"a later schema that does not compile", false, ModbusBrokenPattern(), "",
+                              kIec104Fault + kInFile + "Json validation failed. Terminating...\n"},
+                    OrderCase{"a later schema that does not compile, going on", true, ModbusBrokenPattern(), "",
+                              kIec104Fault + kInFile + kPatternFailure},
+                    OrderCase{"a missing tag engine schema", false, "", "-",
+                              kIec104Fault + kInFile + "Json validation failed. Terminating...\n"},
+                    OrderCase{"a missing tag engine schema, going on", true, "", "-",
+                              kIec104Fault + "JSON file schemas/tag_engine.json not found.\n" + kInFile +
+                                  "Error in schema - schemas/tag_engine.json.\n"},
+                    OrderCase{"a tag engine document with a fault in each tag, going on", true, "",
+                              R"({"properties": {"tags": {"items": {"properties": {"enable": {"enum": [0]}}}}}})",
+                              kIec104Fault + kEnableFault + kEnableFault + "Found 3 errors.\n"}));
 
 }  // namespace
 }  // namespace e2e

@@ -73,11 +73,12 @@ TEST_F(RunTest, VirtualDocumentIsNotWrittenAndLaterDocumentsAreValidated) {
 }
 
 TEST_F(RunTest, SeparatedDevicesGoToOneFilePerPortAfterTheOtherDocuments) {
-    Book({{"Devices", {kDevicesHeader,
-                       {"m1", "modbus", "", "/dev/ttyS1"},
-                       {"d1", "iec104", "10.0.0.1"},
-                       {"m2", "modbus", "", "/dev/ttyS2"},
-                       {"m3", "modbus", "", "/dev/ttyS1"}}},
+    Book({{"Devices",
+           {kDevicesHeader,
+            {"m1", "modbus", "", "/dev/ttyS1"},
+            {"d1", "iec104", "10.0.0.1"},
+            {"m2", "modbus", "", "/dev/ttyS2"},
+            {"m3", "modbus", "", "/dev/ttyS1"}}},
           {"Signals", {{"device_alias", "signal_alias", "register"}, {"m3", "r1", "40001"}}}});
     const support::ProgramResult run = Run();
     EXPECT_EQ(run.out,
@@ -166,10 +167,11 @@ TEST_F(RunTest, ProtocolDocumentNamedLikeTheTagEngineDocumentEndsTheRun) {
 
 TEST_F(RunTest, UciFileKeepsQuotesAndFiltersSectionNames) {
     Book({{"Devices", {kDevicesHeader, {"PLC-1", "iec104", "10.0.0.1", "", "O'Neil"}, {"v1", "virtual"}}},
-          {"Signals", {{"device_alias", "signal_alias", "ioa", "math_expression"},
-                       {"PLC-1", "T1", "1"},
-                       {"PLC-1", "T 2", "2"},
-                       {"v1", "sum", "", "\"tag/PLC-1/T1/out\" * 2"}}}});
+          {"Signals",
+           {{"device_alias", "signal_alias", "ioa", "math_expression"},
+            {"PLC-1", "T1", "1"},
+            {"PLC-1", "T 2", "2"},
+            {"v1", "sum", "", "\"tag/PLC-1/T1/out\" * 2"}}}});
     const support::ProgramResult run = Run();
     ASSERT_EQ(run.status, 0) << run.out;
     // The tag engine has added the virtual signal's sources to its row before

@@ -20,9 +20,10 @@ protected:
 EXCEL_TEST_EVERY_READING(ExcelReaderTest);
 
 TEST_P(ExcelReaderTest, KeysCellsByNormalisedHeaderAndKeepsCellTexts) {
-    OpenBook({{"Devices", {{"Device Alias", " PROTOCOL\t", "Line\nFeed_Name", "DEVICE_ALIAS ", "ÄBc", "  "},
-                           {"plc1", "Modbus Master", "  a b  ", "x", "Ö", "under blank"},
-                           {"plc2", "", "Mixed Case", "", "", ""}}}});
+    OpenBook({{"Devices",
+               {{"Device Alias", " PROTOCOL\t", "Line\nFeed_Name", "DEVICE_ALIAS ", "ÄBc", "  "},
+                {"plc1", "Modbus Master", "  a b  ", "x", "Ö", "under blank"},
+                {"plc2", "", "Mixed Case", "", "", ""}}}});
     RowTable expected{
         {2,
          {{"devicealias", "plc1"},
@@ -38,9 +39,7 @@ TEST_P(ExcelReaderTest, KeysCellsByNormalisedHeaderAndKeepsCellTexts) {
 }
 
 TEST_P(ExcelReaderTest, DuplicateHeadersKeepTheLeftmostValue) {
-    OpenBook({{"Devices", {{"Alias", "ALIAS ", "name"},
-                           {"left", "right", "n"},
-                           {"", "right only", ""}}}});
+    OpenBook({{"Devices", {{"Alias", "ALIAS ", "name"}, {"left", "right", "n"}, {"", "right only", ""}}}});
     RowTable expected{
         {2, {{"alias", "left"}, {"name", "n"}}},
         {3, {{"alias", "right only"}}},
@@ -49,9 +48,7 @@ TEST_P(ExcelReaderTest, DuplicateHeadersKeepTheLeftmostValue) {
 }
 
 TEST_P(ExcelReaderTest, AttachesCellsByColumnNumberAndDropsHeaderlessColumns) {
-    OpenBook({{"Devices", {{"a", "", "c"},
-                           {"", "no header", "under c"},
-                           {"1", "", "", "right of the headers"}}}});
+    OpenBook({{"Devices", {{"a", "", "c"}, {"", "no header", "under c"}, {"1", "", "", "right of the headers"}}}});
     RowTable expected{
         {2, {{"c", "under c"}}},
         {3, {{"a", "1"}}},
@@ -61,12 +58,7 @@ TEST_P(ExcelReaderTest, AttachesCellsByColumnNumberAndDropsHeaderlessColumns) {
 }
 
 TEST_P(ExcelReaderTest, RowsWithValuesOnlyOutsideHeadersAreReportedAndSkipped) {
-    OpenBook({{"Devices", {{},
-                           {"a", "b"},
-                           {"", "", "outside"},
-                           {},
-                           {"", "", "", "outside too"},
-                           {"", "v"}}}});
+    OpenBook({{"Devices", {{}, {"a", "b"}, {"", "", "outside"}, {}, {"", "", "", "outside too"}, {"", "v"}}}});
     RowTable expected{{6, {{"b", "v"}}}};
     EXPECT_EQ(Read("Devices"), expected);
     EXPECT_EQ(printed_, "Found empty row in excel, skipping.\nFound empty row in excel, skipping.\n");
@@ -76,19 +68,21 @@ TEST_P(ExcelReaderTest, RowsWithValuesOnlyOutsideHeadersAreReportedAndSkipped) {
 // skipped like empty rows, and a data row is kept only when a headed cell
 // holds a value (its blank cells are then kept as they are).
 TEST_P(ExcelReaderTest, RowsOfBlanksAreEmptyRows) {
-    OpenBook({{"Devices", {{" ", "\t"},
-                           {"\r\n"},
-                           {"a", "b"},
-                           {"1", " "},
-                           {" ", "  \t "},
-                           {},
-                           {"", "", " "},
-                           {" ", "", "outside"},
-                           {"\n", "v"}}}});
+    OpenBook({{"Devices",
+               {{" ", "\t"},
+                {"\r\n"},
+                {"a", "b"},
+                {"1", " "},
+                {" ", "  \t "},
+                {},
+                {"", "", " "},
+                {" ", "", "outside"},
+                {"\n", "v"}}}});
     RowTable expected{{4, {{"a", "1"}, {"b", " "}}}, {9, {{"a", "\n"}, {"b", "v"}}}};
     EXPECT_EQ(Read("Devices"), expected);
-    EXPECT_EQ(printed_, "Found empty row in excel, skipping.\nFound empty row in excel, skipping.\n"
-                        "Found empty row in excel, skipping.\n");
+    EXPECT_EQ(printed_,
+              "Found empty row in excel, skipping.\nFound empty row in excel, skipping.\n"
+              "Found empty row in excel, skipping.\n");
 }
 
 TEST_P(ExcelReaderTest, SheetFailures) {
@@ -134,8 +128,7 @@ TEST_P(ExcelReaderTest, OpeningFailures) {
     OpenBook({{"Devices", {{"a"}, {"1"}}}});
     EXPECT_EQ(reader_.GetFilePath(), path_);
     std::string missing = folder_.Path() + "/missing.xlsx";
-    EXPECT_EQ(excel_test::FailureOf([&] { reader_.OpenFile(missing); }),
-              "Failed to open file - " + missing + ".");
+    EXPECT_EQ(excel_test::FailureOf([&] { reader_.OpenFile(missing); }), "Failed to open file - " + missing + ".");
     EXPECT_EQ(reader_.GetFilePath(), missing);
     EXPECT_EQ(Failure("Devices"), "Failed to read sheet. No file is open.");
 }

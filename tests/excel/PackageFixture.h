@@ -63,8 +63,8 @@ protected:
 std::string ReadingName(const ::testing::TestParamInfo<Reading>& reading);
 
 /// Runs the tests of `suite` once with each Reading.
-#define EXCEL_TEST_EVERY_READING(suite)                                                                     \
-    INSTANTIATE_TEST_SUITE_P(Readings, suite,                                                                \
+#define EXCEL_TEST_EVERY_READING(suite)                                                                        \
+    INSTANTIATE_TEST_SUITE_P(Readings, suite,                                                                  \
                              ::testing::Values(::excel_test::Reading::Whole, ::excel_test::Reading::Streaming, \
                                                ::excel_test::Reading::Pieces),                                 \
                              ::excel_test::ReadingName)

@@ -31,14 +31,14 @@ TEST(RowTableTest, ColumnsAddedLaterKeepCellsAndNameOrder) {
         first.Set(column, std::string("x") + column);
     }
     EXPECT_EQ(CellsOf(first), (std::vector<std::pair<std::string, std::string>>{{"aa", "xaa"},
-                                                                               {"device_alias", "d1"},
-                                                                               {"job_id", "xjob_id"},
-                                                                               {"m1", "xm1"},
-                                                                               {"m2", "xm2"},
-                                                                               {"m3", "xm3"},
-                                                                               {"protocol", "xprotocol"},
-                                                                               {"signal_alias", "s1"},
-                                                                               {"zz", "xzz"}}));
+                                                                                {"device_alias", "d1"},
+                                                                                {"job_id", "xjob_id"},
+                                                                                {"m1", "xm1"},
+                                                                                {"m2", "xm2"},
+                                                                                {"m3", "xm3"},
+                                                                                {"protocol", "xprotocol"},
+                                                                                {"signal_alias", "s1"},
+                                                                                {"zz", "xzz"}}));
     EXPECT_EQ(CellsOf(second), (std::vector<std::pair<std::string, std::string>>{{"device_alias", "d2"}}));
     EXPECT_EQ(second.Find(device), std::optional<std::string_view>("d2"));
     EXPECT_EQ(second.Find("protocol"), std::nullopt);

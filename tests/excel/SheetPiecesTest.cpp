@@ -63,7 +63,9 @@ TEST(SheetPiecesTest, PiecesJoinedReadAsTheRestAtOnce) {
         Rows(2, 13, R"(<row r="#"><c r="A#"><v>#</v></c><c><v>next</v></c></row>)"),
         // Rows without a value, counted where they are.
         Rows(2, 13, R"(<row r="#"><c r="A#"><v> </v></c></row><row r="1#"/>)"),
-        Rows(2, 13, "\n  <row r=\"#\" spans=\"1:1\">\n    <c r=\"A#\" t=\"inlineStr\"><is><t>&lt;row #&gt;</t></is></c></row>"),
+        Rows(
+            2, 13,
+            "\n  <row r=\"#\" spans=\"1:1\">\n    <c r=\"A#\" t=\"inlineStr\"><is><t>&lt;row #&gt;</t></is></c></row>"),
     };
     for (const std::string& rows : cases) {
         Split split(rows);
@@ -83,10 +85,12 @@ TEST(SheetPiecesTest, APieceThatCannotDecideAloneSaysSo) {
     };
     const Case cases[] = {
         {"rows numbered only by the row before", Rows(2, 13, R"(<row><c><v>#</v></c></row>)")},
-        {"rows out of order in a piece", Rows(2, 13, R"(<row r="1#"><c r="A1#"><v>#</v></c></row>)") + Rows(2, 9, R"(<row r="#"><c r="A#"><v>#</v></c></row>)")},
-        {"a row number again in a later piece",
-         Rows(2, 7, R"(<row r="#"><c r="A#"><v>#</v></c></row>)") + Rows(2, 7, R"(<row r="#"><c r="A#"><v>#</v></c></row>)")},
-        {"the header's number again", Rows(2, 13, R"(<row r="#"><c r="A#"><v>#</v></c></row>)") + R"(<row r="1"><c r="A1"><v>1</v></c></row>)"},
+        {"rows out of order in a piece", Rows(2, 13, R"(<row r="1#"><c r="A1#"><v>#</v></c></row>)") +
+                                             Rows(2, 9, R"(<row r="#"><c r="A#"><v>#</v></c></row>)")},
+        {"a row number again in a later piece", Rows(2, 7, R"(<row r="#"><c r="A#"><v>#</v></c></row>)") +
+                                                    Rows(2, 7, R"(<row r="#"><c r="A#"><v>#</v></c></row>)")},
+        {"the header's number again",
+         Rows(2, 13, R"(<row r="#"><c r="A#"><v>#</v></c></row>)") + R"(<row r="1"><c r="A1"><v>1</v></c></row>)"},
         {"damage", Rows(2, 13, R"(<row r="#"><c r="#A"><v>#</v></c></row>)")},
         {"a comment holding rows", "<!--" + Rows(2, 13, R"(<row r="#"><c r="A#"><v>#</v></c></row>)") + "-->"},
     };

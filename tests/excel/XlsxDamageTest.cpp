@@ -33,7 +33,8 @@ support::ZipMembers Replaced(support::ZipMembers members, const std::string& nam
 }
 
 support::ZipMembers Without(support::ZipMembers members, const std::string& name) {
-    members.erase(std::remove_if(members.begin(), members.end(), [&](const auto& member) { return member.first == name; }),
+    members.erase(std::remove_if(members.begin(), members.end(),
+                                 [&](const auto& member) { return member.first == name; }),
                   members.end());
     return members;
 }
@@ -58,7 +59,8 @@ TEST_P(XlsxDamageTest, WorkbooksThatCannotBeOpened) {
         support::ZipMembers members;
     };
     const Case cases[] = {
-        {"no workbook part", {{"[Content_Types].xml", ContentTypes("/xl/workbook.xml")}, {"docProps/app.xml", "<a/>"}}},
+        {"no workbook part",
+         {{"[Content_Types].xml", ContentTypes("/xl/workbook.xml")}, {"docProps/app.xml", "<a/>"}}},
         {"workbook part malformed",
          {{"_rels/.rels", Rels({{"r1", "officeDocument", "xl/workbook.xml"}})},
           {"xl/workbook.xml", "<workbook><sheets></workbook>"}}},
@@ -86,8 +88,8 @@ TEST_P(XlsxDamageTest, DamagedSheets) {
         [] {
             std::string entities;
             for (char c = 'b'; c <= 'k'; ++c) {
-                entities += std::string("<!ENTITY ") + c + " \"" + Repeated(std::string("&") + char(c - 1) + ";", 10) +
-                            "\">";
+                entities +=
+                    std::string("<!ENTITY ") + c + " \"" + Repeated(std::string("&") + char(c - 1) + ";", 10) + "\">";
             }
             return entities;
         }() +
@@ -101,7 +103,8 @@ TEST_P(XlsxDamageTest, DamagedSheets) {
         {"mismatched tag", DataPackage(std::string(kHeader) + "\n<row r=\"2\">\n<c r=\"A2\"><v>1</c></row>"),
          "Malformed XML at line 4: mismatched tag."},
         {"truncated part",
-         Replaced(DataPackage(""), kSheetPart, "<worksheet><sheetData>\n" + std::string(kHeader) + R"(<row r="2"><c r)"),
+         Replaced(DataPackage(""), kSheetPart,
+                  "<worksheet><sheetData>\n" + std::string(kHeader) + R"(<row r="2"><c r)"),
          "Malformed XML at line 2: unclosed token."},
         {"part ending inside an element",
          Replaced(DataPackage(""), kSheetPart, "<worksheet><sheetData>\n" + std::string(kHeader) + R"(<row r="2">)"),
@@ -113,16 +116,19 @@ TEST_P(XlsxDamageTest, DamagedSheets) {
                       "\n<mergeCells><mergeCell ref=\"A1:B1\"></mergeCells></worksheet>"),
          "Malformed XML at line 2: mismatched tag."},
         {"a control character before the document element",
-         Replaced(DataPackage(""), kSheetPart, "<?xml version=\"1.0\"?>\n\x07worksheet><sheetData>" + std::string(kHeader)),
+         Replaced(DataPackage(""), kSheetPart,
+                  "<?xml version=\"1.0\"?>\n\x07worksheet><sheetData>" + std::string(kHeader)),
          "Malformed XML at line 2: not well-formed (invalid token)."},
         {"text after the document element",
-         Replaced(DataPackage(""), kSheetPart, "<worksheet><sheetData>" + std::string(kHeader) + "</sheetData></worksheet>\nx"),
+         Replaced(DataPackage(""), kSheetPart,
+                  "<worksheet><sheetData>" + std::string(kHeader) + "</sheetData></worksheet>\nx"),
          "Malformed XML at line 2: junk after document element."},
         {"undefined entity", WithRow(R"(<row r="2"><c r="A2" t="str"><v>&nbsp;</v></c></row>)"),
          "Malformed XML at line 2: undefined entity."},
         {"an attribute given twice", WithRow(R"(<row r="2"><c r="A2" t="str" r="B2"><v>1</v></c></row>)"),
          "Malformed XML at line 2: duplicate attribute."},
-        {"a control character in an attribute value", WithRow("<row r=\"2\"><c r=\"A2\" s=\"a\x01\"><v>1</v></c></row>"),
+        {"a control character in an attribute value",
+         WithRow("<row r=\"2\"><c r=\"A2\" s=\"a\x01\"><v>1</v></c></row>"),
          "Malformed XML at line 2: not well-formed (invalid token)."},
         {"bytes that are no UTF-8", WithRow("<row r=\"2\"><c r=\"A2\" t=\"str\"><v>\xff</v></c></row>"),
          "Malformed XML at line 2: not well-formed (invalid token)."},
@@ -223,8 +229,9 @@ TEST_P(XlsxDamageTest, CorruptDeflatedData) {
     }
     support::WriteTextFile(path_, archive);
     reader_.OpenFile(path_);
-    EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: "
-                         "Zlib error: data error.");
+    EXPECT_EQ(Failure(),
+              "damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: "
+              "Zlib error: data error.");
 }
 
 // A part stored without compression, or compressed poorly, can still hold
@@ -238,8 +245,9 @@ TEST_P(XlsxDamageTest, EndlessTextOrTokenIsDamage) {
     Open(WithRow(R"(<row r="2"><c r="A2" t=")" + endless + "\"/></row>"), store);
     EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. XML token longer than 67108864 bytes at line 2.");
     Open(WithRow("", "<si><t>" + endless + "</t></si>"), store);
-    EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Shared string longer than 67108864 bytes in "
-                         "xl/sharedStrings.xml at line 2.");
+    EXPECT_EQ(Failure(),
+              "damaged: Failed to read sheet - Data. Shared string longer than 67108864 bytes in "
+              "xl/sharedStrings.xml at line 2.");
 }
 
 // A zip bomb: a small member that inflates a thousandfold, or one whose
@@ -250,9 +258,10 @@ TEST_P(XlsxDamageTest, PartsThatInflateBeyondTheirBoundsAreDamage) {
     const std::string rows = std::string(kHeader) + std::string(65 * 1024 * 1024, ' ');
     Open(DataPackage(rows));
     const std::string inflated = std::to_string(Worksheet(rows).size());
-    EXPECT_EQ(Failure().rfind("damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: it inflates to " +
-                                  inflated + " bytes, more than 1000 times its ",
-                              0),
+    EXPECT_EQ(Failure().rfind(
+                  "damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: it inflates to " +
+                      inflated + " bytes, more than 1000 times its ",
+                  0),
               0u)
         << Failure();
 
@@ -267,7 +276,8 @@ TEST_P(XlsxDamageTest, PartsThatInflateBeyondTheirBoundsAreDamage) {
     const std::string part = kSheetPart;
     for (const auto& [signature, sizeOffset, nameOffset] :
          {std::tuple{std::string("PK\x03\x04"), 22u, 30u}, std::tuple{std::string("PK\x01\x02"), 24u, 46u}}) {
-        for (std::size_t at = archive.find(signature); at != std::string::npos; at = archive.find(signature, at + 1)) {
+        for (std::size_t at = archive.find(signature); at != std::string::npos;
+             at = archive.find(signature, at + 1)) {
             if (archive.compare(at + nameOffset, part.size(), part) == 0) {
                 archive.replace(at + sizeOffset, 4, std::string("\x64\x00\x00\x00", 4));  // 100 bytes
             }
@@ -275,8 +285,9 @@ TEST_P(XlsxDamageTest, PartsThatInflateBeyondTheirBoundsAreDamage) {
     }
     support::WriteTextFile(path_, archive);
     reader_.OpenFile(path_);
-    EXPECT_EQ(Failure(), "damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: it inflates "
-                         "beyond its declared size of 100 bytes.");
+    EXPECT_EQ(Failure(),
+              "damaged: Failed to read sheet - Data. Cannot read xl/worksheets/sheet1.xml: it inflates "
+              "beyond its declared size of 100 bytes.");
 }
 
 }  // namespace

@@ -39,11 +39,11 @@ TEST_P(XlsxLayoutTest, CellTexts) {
     const Case cases[] = {
         {"shared string", R"(<c r="A2" t="s"><v>0</v></c>)", "plain"},
         {"rich shared string without phonetic run", R"(<c r="A2" t="s"><v>1</v></c>)", "Device"},
-        {"entries after an empty entry keep their place", R"(<c r="A2" t="s"><v>3</v></c>)",
-         "after the empty entry"},
+        {"entries after an empty entry keep their place", R"(<c r="A2" t="s"><v>3</v></c>)", "after the empty entry"},
         {"inline string", R"(<c r="A2" t="inlineStr"><is><t>plc1</t></is></c>)", "plc1"},
-        {"rich inline string", R"(<c r="A2" t="inlineStr"><is><r><rPr><i/></rPr><t>pl</t></r><r><t>c1</t></r>)"
-                               R"(<rPh sb="0" eb="1"><t>ピ</t></rPh></is></c>)",
+        {"rich inline string",
+         R"(<c r="A2" t="inlineStr"><is><r><rPr><i/></rPr><t>pl</t></r><r><t>c1</t></r>)"
+         R"(<rPh sb="0" eb="1"><t>ピ</t></rPh></is></c>)",
          "plc1"},
         {"number as stored", R"(<c r="A2"><v>12.50</v></c>)", "12.50"},
         {"exponent as stored", R"(<c r="A2" t="n"><v>1E-3</v></c>)", "1E-3"},
@@ -56,8 +56,7 @@ TEST_P(XlsxLayoutTest, CellTexts) {
          "a & b <c> AB\""},
         {"blanks and line feeds kept", "<c r=\"A2\" t=\"inlineStr\"><is><t>  two\nlines </t></is></c>",
          "  two\nlines "},
-        {"preserved blanks kept", R"(<c r="A2" t="inlineStr"><is><t xml:space="preserve"> x </t></is></c>)",
-         " x "},
+        {"preserved blanks kept", R"(<c r="A2" t="inlineStr"><is><t xml:space="preserve"> x </t></is></c>)", " x "},
         {"carriage return reference kept", R"(<c r="A2" t="str"><v>a&#13;b</v></c>)", "a\rb"},
         {"escapes of the _xHHHH_ form in a value not decoded", R"(<c r="A2" t="str"><v>a_x000D_b</v></c>)",
          "a_x000D_b"},
@@ -155,7 +154,8 @@ TEST_P(XlsxLayoutTest, RarerFormsAmidTheRowsReadLikeThePlainOnes) {
                                       R"(<c r="B1" t="inlineStr"><is><t>b</t></is></c>)");
     for (const Case& c : cases) {
         Open(DataPackage(header + plainRow(2) + row(3, "<c r=\"A3\"><v>3</v></c>" + c.form) + plainRow(4)));
-        const RowTable expected{{2, {{"a", "2"}, {"b", "2"}}}, {3, {{"a", "3"}, {"b", c.text}}},
+        const RowTable expected{{2, {{"a", "2"}, {"b", "2"}}},
+                                {3, {{"a", "3"}, {"b", c.text}}},
                                 {4, {{"a", "4"}, {"b", "4"}}}};
         EXPECT_EQ(Read(), expected) << c.name;
     }
@@ -166,9 +166,10 @@ TEST_P(XlsxLayoutTest, APartInAnotherEncodingIsRead) {
     support::ZipMembers members = DataPackage("");
     for (auto& member : members) {
         if (member.first == "xl/worksheets/sheet1.xml") {
-            member.second = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                            "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>caf\xE9</v></c></row>"
-                            "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>cr\xE8me</v></c></row></sheetData></worksheet>";
+            member.second =
+                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>caf\xE9</v></c></row>"
+                "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>cr\xE8me</v></c></row></sheetData></worksheet>";
         }
     }
     Open(members);
@@ -176,27 +177,25 @@ TEST_P(XlsxLayoutTest, APartInAnotherEncodingIsRead) {
 }
 
 TEST_P(XlsxLayoutTest, AMissingSharedStringsPartIsNeededByNoCell) {
-    support::ZipMembers members = DataPackage(UnderHeader(R"(<c r="A2" t="inlineStr"><is><t>x</t></is></c>)"),
-                                              "<si><t>unused</t></si>");
+    support::ZipMembers members =
+        DataPackage(UnderHeader(R"(<c r="A2" t="inlineStr"><is><t>x</t></is></c>)"), "<si><t>unused</t></si>");
     members.pop_back();  // xl/sharedStrings.xml
     Open(members);
     EXPECT_EQ(Read(), (RowTable{{2, {{"v", "x"}}}}));
 }
 
 TEST_P(XlsxLayoutTest, RowsAndCellsWithoutReferenceFollowThePreviousOne) {
-    Open(DataPackage(R"(<row><c t="inlineStr"><is><t>a</t></is></c><c s="1"/><c t="inlineStr"><is><t>c</t></is></c></row>)"
-                     R"(<row r="4"><c><v>a4</v></c><c r="C4"><v>c4</v></c></row>)"
-                     R"(<row><c r="B5" s="2"/><c><v>c5</v></c></row>)"
-                     R"(<row/>)"
-                     R"(<row><c><v>a7</v></c></row>)"
-                     R"(<row><c r="A9"><v>a9</v></c></row>)"
-                     R"(<row><c><v>a10</v></c><c/><c><v>c10</v></c></row>)"
-                     R"(<row/><row r="40" spans="1:3"/><row><c s="1"/></row>)"));
+    Open(DataPackage(
+        R"(<row><c t="inlineStr"><is><t>a</t></is></c><c s="1"/><c t="inlineStr"><is><t>c</t></is></c></row>)"
+        R"(<row r="4"><c><v>a4</v></c><c r="C4"><v>c4</v></c></row>)"
+        R"(<row><c r="B5" s="2"/><c><v>c5</v></c></row>)"
+        R"(<row/>)"
+        R"(<row><c><v>a7</v></c></row>)"
+        R"(<row><c r="A9"><v>a9</v></c></row>)"
+        R"(<row><c><v>a10</v></c><c/><c><v>c10</v></c></row>)"
+        R"(<row/><row r="40" spans="1:3"/><row><c s="1"/></row>)"));
     RowTable expected{
-        {4, {{"a", "a4"}, {"c", "c4"}}},
-        {5, {{"c", "c5"}}},
-        {7, {{"a", "a7"}}},
-        {9, {{"a", "a9"}}},
+        {4, {{"a", "a4"}, {"c", "c4"}}},    {5, {{"c", "c5"}}}, {7, {{"a", "a7"}}}, {9, {{"a", "a9"}}},
         {10, {{"a", "a10"}, {"c", "c10"}}},
     };
     EXPECT_EQ(Read(), expected);
@@ -204,10 +203,11 @@ TEST_P(XlsxLayoutTest, RowsAndCellsWithoutReferenceFollowThePreviousOne) {
 }
 
 TEST_P(XlsxLayoutTest, RowsAreOrderedByNumber) {
-    Open(DataPackage(R"(<row r="1"><c r="A1"><v>10</v></c><c r="B1"><v>20</v></c></row>)"
-                     R"(<row r="5"><c r="B5"><v>b5</v></c></row>)"
-                     R"(<row r="3"><c r="A3"><v>a3</v></c></row>)"
-                     R"(<row r="2147483647"><c r="XFD2147483647"><v>ignored</v></c><c r="A2147483647"><v>last</v></c></row>)"));
+    Open(DataPackage(
+        R"(<row r="1"><c r="A1"><v>10</v></c><c r="B1"><v>20</v></c></row>)"
+        R"(<row r="5"><c r="B5"><v>b5</v></c></row>)"
+        R"(<row r="3"><c r="A3"><v>a3</v></c></row>)"
+        R"(<row r="2147483647"><c r="XFD2147483647"><v>ignored</v></c><c r="A2147483647"><v>last</v></c></row>)"));
     RowTable expected{
         {3, {{"10", "a3"}}},
         {5, {{"20", "b5"}}},
@@ -234,24 +234,26 @@ TEST_P(XlsxLayoutTest, NamespacePrefixesAreIgnoredInEveryPart) {
     const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     Open({
         {"[Content_Types].xml", ContentTypes("/xl/workbook.xml")},
-        {"_rels/.rels",
-         R"(<p:Relationships xmlns:p="http://schemas.openxmlformats.org/package/2006/relationships">)"
-         R"(<p:Relationship Id="rId1" Type=")" + relationships + R"(/officeDocument" Target="xl/workbook.xml"/>)"
-         R"(</p:Relationships>)"},
+        {"_rels/.rels", R"(<p:Relationships xmlns:p="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                        R"(<p:Relationship Id="rId1" Type=")" +
+                            relationships +
+                            R"(/officeDocument" Target="xl/workbook.xml"/>)"
+                            R"(</p:Relationships>)"},
         {"xl/workbook.xml", "<x:workbook xmlns:x=\"" + main + "\" xmlns:rel=\"" + relationships +
                                 "\"><x:sheets><x:sheet name=\"Data\" sheetId=\"1\" rel:id=\"s1\"/></x:sheets>"
                                 "</x:workbook>"},
-        {"xl/_rels/workbook.xml.rels", Rels({{"s1", "worksheet", "worksheets/sheet1.xml"},
-                                             {"s2", "sharedStrings", "sharedStrings.xml"}})},
+        {"xl/_rels/workbook.xml.rels",
+         Rels({{"s1", "worksheet", "worksheets/sheet1.xml"}, {"s2", "sharedStrings", "sharedStrings.xml"}})},
         {"xl/sharedStrings.xml", "<x:sst xmlns:x=\"" + main +
                                      "\"><x:si><x:t>alias</x:t></x:si><x:si><x:r><x:t>pl</x:t></x:r><x:r><x:t>c1"
                                      "</x:t></x:r></x:si></x:sst>"},
         {"xl/worksheets/sheet1.xml",
-         "<x:worksheet xmlns:x=\"" + main + "\"><x:sheetData>"
-         R"(<x:row x:r="1"><x:c x:r="A1" t="s"><x:v>0</x:v></x:c></x:row>)"
-         R"(<x:row r="2"><x:c r="A2" x:t="s"><x:v>1</x:v></x:c><x:c r="B2"><x:v>9</x:v></x:c></x:row>)"
-         R"(<x:row r="3"><x:c r="A3" t="inlineStr"><x:is><x:t>inline</x:t></x:is></x:c></x:row>)"
-         "</x:sheetData></x:worksheet>"},
+         "<x:worksheet xmlns:x=\"" + main +
+             "\"><x:sheetData>"
+             R"(<x:row x:r="1"><x:c x:r="A1" t="s"><x:v>0</x:v></x:c></x:row>)"
+             R"(<x:row r="2"><x:c r="A2" x:t="s"><x:v>1</x:v></x:c><x:c r="B2"><x:v>9</x:v></x:c></x:row>)"
+             R"(<x:row r="3"><x:c r="A3" t="inlineStr"><x:is><x:t>inline</x:t></x:is></x:c></x:row>)"
+             "</x:sheetData></x:worksheet>"},
     });
     RowTable expected{{2, {{"alias", "plc1"}}}, {3, {{"alias", "inline"}}}};
     EXPECT_EQ(Read(), expected);
@@ -261,7 +263,8 @@ TEST_P(XlsxLayoutTest, PartsAreFoundThroughRelationshipsWhateverTheirNames) {
     const std::string sheet = Worksheet(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"
                                         R"(<row r="2"><c r="A2" t="s"><v>1</v></c></row>)");
     const std::string strings = SharedStringsPart("<si><t>alias</t></si><si><t>plc1</t></si>");
-    const std::string other = Worksheet(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>)");
+    const std::string other =
+        Worksheet(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>)");
     struct Case {
         const char* name;
         support::ZipMembers members;
@@ -271,15 +274,15 @@ TEST_P(XlsxLayoutTest, PartsAreFoundThroughRelationshipsWhateverTheirNames) {
          {{"[Content_Types].xml", ContentTypes("/book/main.xml")},
           {"_rels/.rels", Rels({{"r1", "officeDocument", "/book/main.xml"}})},
           {"book/main.xml", Workbook({{"Data", "r7"}})},
-          {"book/_rels/main.xml.rels", Rels({{"r7", "worksheet", "/book/data/one.xml"},
-                                             {"r8", "sharedStrings", "/texts.xml"}})},
+          {"book/_rels/main.xml.rels",
+           Rels({{"r7", "worksheet", "/book/data/one.xml"}, {"r8", "sharedStrings", "/texts.xml"}})},
           {"book/data/one.xml", sheet},
           {"texts.xml", strings}}},
         {"relative targets with dot segments",
          {{"_rels/.rels", Rels({{"r1", "officeDocument", "./book/main.xml"}})},
           {"book/main.xml", Workbook({{"Data", "r7"}})},
-          {"book/_rels/main.xml.rels", Rels({{"r7", "worksheet", "../sheets/one.xml"},
-                                             {"r8", "sharedStrings", "s/../texts.xml"}})},
+          {"book/_rels/main.xml.rels",
+           Rels({{"r7", "worksheet", "../sheets/one.xml"}, {"r8", "sharedStrings", "s/../texts.xml"}})},
           {"sheets/one.xml", sheet},
           {"book/texts.xml", strings}}},
         {"workbook found by content type",
@@ -292,14 +295,15 @@ TEST_P(XlsxLayoutTest, PartsAreFoundThroughRelationshipsWhateverTheirNames) {
          {{"[Content_Types].xml", ContentTypes("/xl/workbook.xml")},
           {"_rels/.rels", Rels({{"r1", "officeDocument", "xl/gone.xml"}})},
           {"xl/workbook.xml", Workbook({{"Data", "r7"}})},
-          {"xl/_rels/workbook.xml.rels", Rels({{"r7", "worksheet", "one.xml"}, {"r8", "sharedStrings", "texts.xml"}})},
+          {"xl/_rels/workbook.xml.rels",
+           Rels({{"r7", "worksheet", "one.xml"}, {"r8", "sharedStrings", "texts.xml"}})},
           {"xl/one.xml", sheet},
           {"xl/texts.xml", strings}}},
         {"encoded target and part names differing in letter case",
          {{"_rels/.rels", Rels({{"r1", "officeDocument", "XL/Workbook.xml"}})},
           {"xl/workbook.xml", Workbook({{"Data", "r7"}})},
-          {"xl/_rels/workbook.xml.rels", Rels({{"r7", "worksheet", "My%20Sheet.xml"},
-                                               {"r8", "sharedStrings", "sharedStrings.xml"}})},
+          {"xl/_rels/workbook.xml.rels",
+           Rels({{"r7", "worksheet", "My%20Sheet.xml"}, {"r8", "sharedStrings", "sharedStrings.xml"}})},
           {"xl/my sheet.xml", sheet},
           {"xl/SharedStrings.xml", strings}}},
         {"sheet order and member order do not matter",

@@ -54,13 +54,14 @@ TEST(ErrorListTest, GoingOnPrintsEachErrorAndRecordsItsPlaceCompletedByTheThrowe
     ErrorList errors;
     errors.KeepGoingSet(true);
     CoutCapture out;
-    EXPECT_FALSE(errors.Attempt([] { return RowOf("Signals", 7); }, [] {
-        ErrorRecord cell;
-        cell.column = "ioa";
-        cell.value = "x";
-        cell.check = "type";
-        throw WorkbookError("Wrong ioa.", cell);
-    }));
+    EXPECT_FALSE(errors.Attempt([] { return RowOf("Signals", 7); },
+                                [] {
+                                    ErrorRecord cell;
+                                    cell.column = "ioa";
+                                    cell.value = "x";
+                                    cell.check = "type";
+                                    throw WorkbookError("Wrong ioa.", cell);
+                                }));
     EXPECT_TRUE(errors.Attempt([] { return RowOf("Signals", 8); }, [] {}));
     EXPECT_FALSE(errors.Attempt([] { return RowOf("Signals", 9); }, [] { throw std::runtime_error("Second."); }));
     EXPECT_EQ(out.Text(), "Wrong ioa.\nSecond.\n");
@@ -100,10 +101,11 @@ TEST(ErrorListTest, AnErrorHoldsTheLinesPrintedForItAndNotThoseBefore) {
     errors.OutputSet(&printed);
     errors.KeepGoingSet(true);
     std::cout << "Found 3 devices." << std::endl;
-    errors.Attempt([] { return RowOf("Devices", 2); }, [] {
-        std::cout << "Pattern error. In column: ip." << std::endl << "Advice without a line end";
-        throw std::runtime_error("Failed to validate base document.");
-    });
+    errors.Attempt([] { return RowOf("Devices", 2); },
+                   [] {
+                       std::cout << "Pattern error. In column: ip." << std::endl << "Advice without a line end";
+                       throw std::runtime_error("Failed to validate base document.");
+                   });
     ASSERT_EQ(errors.Records().size(), 1u);
     EXPECT_EQ(errors.Records()[0].lines,
               (std::vector<std::string>{"Pattern error. In column: ip.",

@@ -25,10 +25,16 @@ TEST(FormBaseDocumentTest, HoldsLowerCaseProtocolAliasAndRowWhenPresent) {
         int rowNumber;
         std::string expected;
     } cases[] = {
-        {{{"protocol", "Modbus TCP"}, {"device_alias", "PLC 1"}, {"name", "x"}}, 5,
+        {{{"protocol", "Modbus TCP"}, {"device_alias", "PLC 1"}, {"name", "x"}},
+         5,
          R"({"protocol":"modbus tcp","device_alias":"PLC 1","row":5})"},
         {{{"device_alias", "a"}}, 0, R"({"device_alias":"a"})"},
-        {{{"protocol", "\xC3\x84" "BC-1"}}, -3, "{\"protocol\":\"\xC3\x84" "bc-1\",\"row\":-3}"},
+        {{{"protocol",
+           "\xC3\x84"
+           "BC-1"}},
+         -3,
+         "{\"protocol\":\"\xC3\x84"
+         "bc-1\",\"row\":-3}"},
         {{}, 0, "{}"},
     };
     for (const auto& c : cases) {
@@ -80,20 +86,20 @@ TEST_F(RegistryTest, LooksUpKindAndPathByPointerTokens) {
     } cases[] = {
         {"iec104", 0, "iec104.json"},
         {"complex", 1, "sub/complex.json"},
-        {"text kind", -1, "t.json"},   // kinds are integers only
+        {"text kind", -1, "t.json"},  // kinds are integers only
         {"float kind", -1, "f.json"},
-        {"wide kind", -1, "w.json"},   // beyond 32 bits
+        {"wide kind", -1, "w.json"},  // beyond 32 bits
         {"no path", 2, ""},
         {"number path", 2, ""},
         {"not an object", -1, ""},
         {"unknown", -1, ""},
-        {"IEC104", -1, ""},            // names are matched exactly
-        {"", -1, ""},                  // one empty token, no such member
-        {"a~1b", 0, "slash.json"},     // "~1" stands for "/"
-        {"t~0x", 0, "tilde.json"},     // "~0" stands for "~"
+        {"IEC104", -1, ""},               // names are matched exactly
+        {"", -1, ""},                     // one empty token, no such member
+        {"a~1b", 0, "slash.json"},        // "~1" stands for "/"
+        {"t~0x", 0, "tilde.json"},        // "~0" stands for "~"
         {"nest/inner", 2, "inner.json"},  // "/" starts a further token
         {"a/b", -1, ""},
-        {"t~x", -1, ""},               // no valid pointer: treated as missing
+        {"t~x", -1, ""},  // no valid pointer: treated as missing
         {"bad~", -1, ""},
     };
     for (const auto& c : cases) {

@@ -55,9 +55,10 @@ TEST(InstallTest, TheInstalledProgramConvertsTheInstalledExampleFromAnyFolder) {
 
 TEST(InstallTest, ThePackageHoldsTheTreeUnderUsrAndDependsOnEveryLibraryTheProgramLinks) {
     support::TempFolder root;
-    const support::ProgramResult cpack = support::RunCommand(
-        TARVEL_CPACK, {"-G", "DEB", "-B", root.Path(), "--config", TARVEL_BINARY_DIR "/CPackConfig.cmake"},
-        root.Path());
+    const support::ProgramResult cpack =
+        support::RunCommand(TARVEL_CPACK,
+                            {"-G", "DEB", "-B", root.Path(), "--config", TARVEL_BINARY_DIR "/CPackConfig.cmake"},
+                            root.Path());
     ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
     const support::ProgramResult contents = Shell("dpkg-deb -c *.deb | awk '{print $6}'", root.Path());
     ASSERT_EQ(contents.status, 0) << contents.err;
@@ -74,8 +75,8 @@ TEST(InstallTest, ThePackageHoldsTheTreeUnderUsrAndDependsOnEveryLibraryTheProgr
         declared.push_back(entry.substr(0, entry.find(' ')));
     }
     // Every shared library the program needs comes from a package it declares.
-    const support::ProgramResult needed = Shell(
-        "readelf -d '" TARVEL_PROGRAM "' | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p'", root.Path());
+    const support::ProgramResult needed =
+        Shell("readelf -d '" TARVEL_PROGRAM "' | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p'", root.Path());
     ASSERT_EQ(needed.status, 0) << needed.err;
     ASSERT_FALSE(needed.out.empty());
     for (const std::string& library : support::Lines(needed.out)) {

@@ -25,8 +25,9 @@ rapidjson::Document JsonParse(const std::string& text) {
 
 // What openpyxl sees of the workbook at `path`: sheet -> frozen cell and cells.
 rapidjson::Document Annotation(const std::string& path) {
-    const support::ProgramResult run = support::RunCommand(
-        TARVEL_SYSTEM_PYTHON, {pack::SourcePath("tests/report/describe_annotation.py"), "--json", path}, ".");
+    const support::ProgramResult run =
+        support::RunCommand(TARVEL_SYSTEM_PYTHON,
+                            {pack::SourcePath("tests/report/describe_annotation.py"), "--json", path}, ".");
     EXPECT_EQ(run.status, 0) << run.err;
     return JsonParse(run.out);
 }
@@ -156,7 +157,8 @@ TEST(Annotate, AnAnnotationThatCannotBeWrittenFailsTheRun) {
     const pack::PlantFolder plant(pack::ExampleSheets());
     const support::ProgramResult run = plant.Convert({"--annotate", "plant.xlsx"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(pack::Lines(run.out).back(), "Failed to write annotated workbook - plant.xlsx. It is the input workbook.");
+    EXPECT_EQ(pack::Lines(run.out).back(),
+              "Failed to write annotated workbook - plant.xlsx. It is the input workbook.");
 
     // A folder that cannot take the file is told on standard output only,
     // in the run's words, not by the workbook library on standard error.

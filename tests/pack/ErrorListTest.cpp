@@ -16,7 +16,8 @@
 
 namespace {
 
-using Place = std::tuple<std::string, int, std::string, std::string, std::string>;  // sheet, row, column, value, check
+using Place =
+    std::tuple<std::string, int, std::string, std::string, std::string>;  // sheet, row, column, value, check
 
 rapidjson::Document JsonParse(const std::string& text) {
     rapidjson::Document document;
@@ -137,7 +138,8 @@ TEST(ErrorList, CleanPlantConvertsAsWithoutTheOptionsAndListsNothing) {
     ASSERT_EQ(pack::FilesUnder(checked.Path() + "/etc"), files);
     for (const std::string& file : files) {
         if (file.find(".xlsx") == std::string::npos) {
-            EXPECT_EQ(support::ReadFile(checked.Path() + "/etc/" + file), support::ReadFile(plain.Path() + "/etc/" + file))
+            EXPECT_EQ(support::ReadFile(checked.Path() + "/etc/" + file),
+                      support::ReadFile(plain.Path() + "/etc/" + file))
                 << file;
         }
     }

@@ -27,10 +27,8 @@ TEST(PackExample, DocumentsWrittenWithoutValidationSatisfyTheirSchemas) {
         const char* schema;
     };
     const Case cases[] = {
-        {"pooler/modbus-pooler.json", "pooler-combine.json"},
-        {"events-log/events-log-1.json", "events-log.json"},
-        {"events-log/events-log-2.json", "events-log.json"},
-        {"events-log/events-log-3.json", "events-log.json"},
+        {"pooler/modbus-pooler.json", "pooler-combine.json"}, {"events-log/events-log-1.json", "events-log.json"},
+        {"events-log/events-log-2.json", "events-log.json"},  {"events-log/events-log-3.json", "events-log.json"},
         {"events-log/events-log-4.json", "events-log.json"},
     };
     for (const Case& c : cases) {

@@ -10,8 +10,12 @@ namespace {
 
 const std::string kMarker = "<!-- guide-example: ";
 
-bool IsFence(const std::string& line) { return line.rfind("```", 0) == 0; }
-bool IsTableLine(const std::string& line) { return line.rfind("|", 0) == 0; }
+bool IsFence(const std::string& line) {
+    return line.rfind("```", 0) == 0;
+}
+bool IsTableLine(const std::string& line) {
+    return line.rfind("|", 0) == 0;
+}
 
 std::string CellText(const std::string& cell) {
     const std::size_t first = cell.find_first_not_of(' ');
@@ -79,13 +83,17 @@ GuideExamples::GuideExamples(const std::string& markdown) {
     }
 }
 
-const std::string& GuideExamples::Block(const std::string& name) const { return Found(blocks_, name, "code block"); }
+const std::string& GuideExamples::Block(const std::string& name) const {
+    return Found(blocks_, name, "code block");
+}
 
 const GuideExamples::Table& GuideExamples::TableGet(const std::string& name) const {
     return Found(tables_, name, "table");
 }
 
-const std::map<std::string, std::string>& GuideExamples::Blocks() const { return blocks_; }
+const std::map<std::string, std::string>& GuideExamples::Blocks() const {
+    return blocks_;
+}
 
 // Reads the code block or the table that starts at lines[i]; returns the
 // index of the line after it.

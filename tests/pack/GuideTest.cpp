@@ -319,7 +319,8 @@ TEST(PackGuide, MessagesShownAreThoseOfTheExamplePlantChanged) {
     for (const auto& block : Guide().Blocks()) {
         if (block.first.rfind("message of", 0) == 0 && block.first.rfind(kWorkedExampleMessages, 0) != 0) {
             ++shown;
-            ExpectMessages(block.first, pack::PlantFolder(pack::Changed(pack::ExampleSheets(), Changes(block.first))));
+            ExpectMessages(block.first,
+                           pack::PlantFolder(pack::Changed(pack::ExampleSheets(), Changes(block.first))));
         }
     }
     EXPECT_EQ(shown, 12u);

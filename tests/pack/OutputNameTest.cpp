@@ -77,8 +77,7 @@ TEST(PackOutputNames, EveryOutstationAddressGetsAFileOfItsOwn) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(DeviceAliases(plant.Path() + "/etc/dnp3/outstation-10.json"), std::vector<std::string>{"dcc_dnp3"});
-    EXPECT_EQ(DeviceAliases(plant.Path() + "/etc/dnp3/outstation-11.json"),
-              std::vector<std::string>{"dcc_dnp3_b"});
+    EXPECT_EQ(DeviceAliases(plant.Path() + "/etc/dnp3/outstation-11.json"), std::vector<std::string>{"dcc_dnp3_b"});
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST(PackCheck, FindsEachPlantedFaultAtItsPlace) {
          "\"tag engine\": {\"type\": 0, \"path\"",
          "schemas/Device_schema.json: /properties/paths/tag engine/type: the tag engine's entry names a schema only "
          "and has no kind"},
-        {"misspelt keyword in the tag engine's schema", "tag-engine.json", "\"enum\": [0, 1]",
-         "\"enmu\": [0, 1]", "unknown keyword \"enmu\"; did you mean \"enum\"?"},
+        {"misspelt keyword in the tag engine's schema", "tag-engine.json", "\"enum\": [0, 1]", "\"enmu\": [0, 1]",
+         "unknown keyword \"enmu\"; did you mean \"enum\"?"},
         {"misspelt registry member", "Device_schema.json", "\"path\": \"virtual.json\"", "\"paht\": \"virtual.json\"",
          "schemas/Device_schema.json: /properties/paths/virtual/paht: unknown member \"paht\" of a registry entry; "
          "did you mean \"path\"?"},
@@ -102,8 +102,8 @@ TEST(PackCheck, NearestKeywordIsTheFewestEditsAway) {
         std::size_t distance;
     };
     const Case cases[] = {
-        {"requried", "required", 1},       // two neighbours swapped
-        {"propertie", "properties", 1},    // one letter short
+        {"requried", "required", 1},     // two neighbours swapped
+        {"propertie", "properties", 1},  // one letter short
         {"toUpper", "toupper", 1},
         {"pattern_example", "pattern_examples", 1},
         {"Rules", "rules", 1},

@@ -12,7 +12,9 @@ namespace fs = boost::filesystem;
 
 namespace pack {
 
-std::string SourcePath(const std::string& relative) { return std::string(TARVEL_SOURCE_DIR) + "/" + relative; }
+std::string SourcePath(const std::string& relative) {
+    return std::string(TARVEL_SOURCE_DIR) + "/" + relative;
+}
 
 std::vector<std::string> ExampleSheetPaths() {
     return {SourcePath("examples/plant/Devices.tsv"), SourcePath("examples/plant/Signals.tsv"),
@@ -45,7 +47,9 @@ support::ProgramResult PlantFolder::Convert(const std::vector<std::string>& opti
     return support::RunProgram(args, folder_.Path());
 }
 
-const std::string& PlantFolder::Path() const { return folder_.Path(); }
+const std::string& PlantFolder::Path() const {
+    return folder_.Path();
+}
 
 void ExpectGoldenConversion(const PlantFolder& plant) {
     const std::string golden = "tests/pack/golden/";
@@ -116,8 +120,7 @@ bool IsProgress(const std::string& line) {
 
 }  // namespace
 
-std::vector<SheetSource> Changed(std::vector<SheetSource> sheets,
-                                        const std::vector<CellChange>& changes) {
+std::vector<SheetSource> Changed(std::vector<SheetSource> sheets, const std::vector<CellChange>& changes) {
     for (const CellChange& change : changes) {
         ChangeApply(change, sheets);
     }

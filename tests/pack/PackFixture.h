@@ -49,8 +49,7 @@ struct CellChange {
 
 /// `sheets` with each of `changes` applied, in order, to the first row of its
 /// sheet that it names; throws std::runtime_error when a change names no row.
-std::vector<SheetSource> Changed(std::vector<SheetSource> sheets,
-                                        const std::vector<CellChange>& changes);
+std::vector<SheetSource> Changed(std::vector<SheetSource> sheets, const std::vector<CellChange>& changes);
 
 /// The lines of the converter's standard output `out` without its progress
 /// lines ("Found ... devices.", "Found ... signals.", "Device: ... found.").

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string Readme() { return support::ReadFile(pack::SourcePath("README.md")); }
+std::string Readme() {
+    return support::ReadFile(pack::SourcePath("README.md"));
+}
 
 TEST(PackReadme, WorkbookColumnsAreGeneratedFromTheSchemas) {
     EXPECT_EQ(ColumnDocs::Extract(Readme()), ColumnDocs::Generate(pack::SourcePath("schemas")))

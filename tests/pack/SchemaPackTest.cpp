@@ -15,7 +15,9 @@
 
 namespace {
 
-rapidjson::Document DeviceSchema() { return Protocol::JSONRead(pack::SourcePath("schemas/Device_schema.json")); }
+rapidjson::Document DeviceSchema() {
+    return Protocol::JSONRead(pack::SourcePath("schemas/Device_schema.json"));
+}
 
 // The registry entry of the tag engine's schema, which names no protocol.
 const std::string kTagEngine = "tag engine";
@@ -51,7 +53,8 @@ TEST(PackSchemas, RegistryEntriesAreLowerCaseAndLoadAsTheirKind) {
         }
         EXPECT_EQ(kind == 2, name.rfind("events-log-", 0) == 0);
     }
-    for (const char* fixed : {"pooler combine", "tag engine", "events-log-1", "events-log-2", "events-log-3", "events-log-4"}) {
+    for (const char* fixed :
+         {"pooler combine", "tag engine", "events-log-1", "events-log-2", "events-log-3", "events-log-4"}) {
         EXPECT_EQ(names.count(fixed), 1u) << fixed;
     }
 }
@@ -79,18 +82,25 @@ TEST(PackSchemas, ModbusMastersArePoolerProtocolsWhateverTheProtocolCellSays) {
         bool pooler;
     };
     const Case cases[] = {
-        {"modbus tcp master", "modbus-tcp-master.json",
-         {{"device_alias", "plc"}, {"protocol", "Modbus TCP master"}, {"ip", "10.0.0.1"}}, true},
-        {"modbus serial master", "modbus-serial-master.json",
-         {{"device_alias", "vfd"}, {"protocol", "Modbus serial master"}, {"device", "/dev/ttyS1"}}, true},
-        {"iec 60870-5-104 slave", "iec-60870-5-104-slave.json",
-         {{"device_alias", "scada"}, {"protocol", "IEC 60870-5-104 slave"}, {"common_address", "1"}}, false},
+        {"modbus tcp master",
+         "modbus-tcp-master.json",
+         {{"device_alias", "plc"}, {"protocol", "Modbus TCP master"}, {"ip", "10.0.0.1"}},
+         true},
+        {"modbus serial master",
+         "modbus-serial-master.json",
+         {{"device_alias", "vfd"}, {"protocol", "Modbus serial master"}, {"device", "/dev/ttyS1"}},
+         true},
+        {"iec 60870-5-104 slave",
+         "iec-60870-5-104-slave.json",
+         {{"device_alias", "scada"}, {"protocol", "IEC 60870-5-104 slave"}, {"common_address", "1"}},
+         false},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
         const rapidjson::Document device = DeviceSchema();
         const int kind = device["properties"]["paths"][c.name]["type"].GetInt();
-        const std::shared_ptr<Protocol> protocol = Factory::Create(kind, c.name, pack::SourcePath("schemas/") + c.schema);
+        const std::shared_ptr<Protocol> protocol =
+            Factory::Create(kind, c.name, pack::SourcePath("schemas/") + c.schema);
         protocol->CheckMainPaths();
         protocol->DeviceAdd(c.row);
         EXPECT_EQ(protocol->IsPoolerProtocol(), c.pooler);

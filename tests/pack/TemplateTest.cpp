@@ -15,7 +15,8 @@
 namespace {
 
 const SheetSource& SheetNamed(const std::vector<SheetSource>& sheets, const std::string& name) {
-    const auto sheet = std::find_if(sheets.begin(), sheets.end(), [&name](const SheetSource& s) { return s.name == name; });
+    const auto sheet =
+        std::find_if(sheets.begin(), sheets.end(), [&name](const SheetSource& s) { return s.name == name; });
     if (sheet == sheets.end()) {
         throw std::runtime_error("no sheet " + name);
     }
@@ -44,9 +45,10 @@ TEST(PackTemplate, OffersTheFixedValuesOfAColumnAndNothingForFreeOnes) {
         std::vector<std::string> choices;
     };
     const Case cases[] = {
-        {"Devices", "protocol",
-         {"modbus tcp master", "modbus serial master", "iec 60870-5-104 slave", "iec 60870-5-101 master", "dnp3 slave",
-          "iec 61850 client", "data export", "virtual"}},
+        {"Devices",
+         "protocol",
+         {"modbus tcp master", "modbus serial master", "iec 60870-5-104 slave", "iec 60870-5-101 master",
+          "dnp3 slave", "iec 61850 client", "data export", "virtual"}},
         // Two protocols allow parities: the list joins them.
         {"Devices", "parity", {"E", "O", "N"}},
         {"Signals", "value_type", {"bool", "int16", "uint16", "int32", "uint32", "float32"}},

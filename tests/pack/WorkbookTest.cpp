@@ -71,10 +71,24 @@ TEST(PackWorkbook, OnlyTextsThatReadBackUnchangedBecomeNumberCells) {
         bool number;
     };
     const Case cases[] = {
-        {"502", true},     {"-20", true},      {"0.35", true},     {"0", true},           {"0.001", true},
-        {"007", false},    {"1.0", false},     {"1.", false},      {".5", false},         {"+5", false},
-        {"-", false},      {"1e3", false},     {" 1", false},      {"3;100;2", false},    {"192.168.10.20", false},
-        {"0.00001", false}, {"12345678901234567", false},          {"", false},
+        {"502", true},
+        {"-20", true},
+        {"0.35", true},
+        {"0", true},
+        {"0.001", true},
+        {"007", false},
+        {"1.0", false},
+        {"1.", false},
+        {".5", false},
+        {"+5", false},
+        {"-", false},
+        {"1e3", false},
+        {" 1", false},
+        {"3;100;2", false},
+        {"192.168.10.20", false},
+        {"0.00001", false},
+        {"12345678901234567", false},
+        {"", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WorkbookWriter::IsNumberText(c.text), c.number) << '"' << c.text << '"';

@@ -42,8 +42,7 @@ TEST_F(ComplexTest, CheckMainPathsRequiresLinksDevicesAndJobsWithTagsUnlessDevic
         {Level("links", Level("devices", Level("jobs", tags))), "jobs", ""},
         {Level("links", Level("devices", signals)), "signals", ""},
         {Level("links", Level("devices", signals + "," + Level("jobs", ""))), "signals", ""},
-        {Level("links", Level("devices", R"("device_alias": {})")), "",
-         "Schema path: " + kJobPath + " not found."},
+        {Level("links", Level("devices", R"("device_alias": {})")), "", "Schema path: " + kJobPath + " not found."},
         {Level("links", Level("devices", Level("jobs", R"("job_todo": {})"))), "",
          "Schema path: " + kTagPath + " not found."},
         {Level("links", R"("channel_name": {})"), "", "Schema path: " + kDevicePath + " not found."},
@@ -98,10 +97,11 @@ TEST_F(ComplexTest, DevicesShareTheLinkOfTheirChannelNameInRowOrder) {
         EXPECT_EQ(complex->WorkingPathGet(), kJobPath);
     }
     // The link keeps the members of its first row.
-    EXPECT_EQ(Links(*complex),
-              R"([{"channel_name":"/dev/ttyS1","baud":19200,"devices":[)"
-              R"({"device_alias":"D1","address":1,"jobs":[]},{"device_alias":"D3","address":3,"jobs":[]}]},)"
-              R"({"channel_name":"/dev/ttyS2","baud":9600,"devices":[{"device_alias":"D2","address":2,"jobs":[]}]}])");
+    EXPECT_EQ(
+        Links(*complex),
+        R"([{"channel_name":"/dev/ttyS1","baud":19200,"devices":[)"
+        R"({"device_alias":"D1","address":1,"jobs":[]},{"device_alias":"D3","address":3,"jobs":[]}]},)"
+        R"({"channel_name":"/dev/ttyS2","baud":9600,"devices":[{"device_alias":"D2","address":2,"jobs":[]}]}])");
 }
 
 TEST_F(ComplexTest, ARowJoiningALinkGivesItsSettingsOrLeavesThemEmpty) {
@@ -117,26 +117,37 @@ TEST_F(ComplexTest, ARowJoiningALinkGivesItsSettingsOrLeavesThemEmpty) {
             "signals": {"type": "array", "items": {"properties": {}}}
         }}}
     }}}}})";
-    const std::string clash = "Link error. Devices sheet. In row - 7. In link: /dev/ttyS1. In device: D2. In column: ";
+    const std::string clash =
+        "Link error. Devices sheet. In row - 7. In link: /dev/ttyS1. In device: D2. In column: ";
     const std::string rule = ". The device rows of one link give the same link settings or leave them empty.";
     struct Case {
         const char* title;
-        RowMap first;   // makes the link, in row 3
-        RowMap second;  // joins it, in row 7
+        RowMap first;         // makes the link, in row 3
+        RowMap second;        // joins it, in row 7
         std::string message;  // empty when the second row is taken
     };
     const Case cases[] = {
         {"the same values", {{"baud", "4800"}, {"parity", "N"}}, {{"baud", "4800"}, {"parity", "N"}}, ""},
         {"settings left empty", {{"baud", "4800"}, {"mode", "RTU"}}, {}, ""},
-        {"the same value typed otherwise", {{"baud", "4800"}, {"parity", "o"}}, {{"baud", "04800"}, {"parity", "O"}},
+        {"the same value typed otherwise",
+         {{"baud", "4800"}, {"parity", "o"}},
+         {{"baud", "04800"}, {"parity", "O"}},
          ""},
-        {"another value", {{"baud", "4800"}}, {{"baud", "19200"}},
+        {"another value",
+         {{"baud", "4800"}},
+         {{"baud", "19200"}},
          clash + "baud. Provided value: 19200. The link made in row - 3 has 4800" + rule},
-        {"another value than the default the first row left", {}, {{"parity", "n"}},
+        {"another value than the default the first row left",
+         {},
+         {{"parity", "n"}},
          clash + "parity. Provided value: n. The link made in row - 3 has E" + rule},
-        {"a value through the alias column", {{"baud", "4800"}}, {{"speed", "1200"}},
+        {"a value through the alias column",
+         {{"baud", "4800"}},
+         {{"speed", "1200"}},
          clash + "speed. Provided value: 1200. The link made in row - 3 has 4800" + rule},
-        {"a value the link does not have", {}, {{"mode", "ASCII"}},
+        {"a value the link does not have",
+         {},
+         {{"mode", "ASCII"}},
          clash + "mode. Provided value: ASCII. The link made in row - 3 has no value" + rule},
     };
     for (const Case& c : cases) {

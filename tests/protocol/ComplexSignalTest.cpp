@@ -49,35 +49,41 @@ TEST_F(ComplexJobsTest, RowsWithOneRequestShareAJobAndEachAddsItsTag) {
                                 R"({"tag_job_todo":"4","signal_alias":"S2"}]}])");
     EXPECT_EQ(Json(Jobs(0, 0)), "[]");
     // The converted texts stay in the rows for the receivers after the protocol.
-    EXPECT_EQ(first, (RowMap{{"device_alias", "D2"}, {"signal_alias", "S1"}, {"job_todo", "03|00|64|00|02"},
-                             {"tag_job_todo", "01|00|02"}, {"job_id", "0"}}));
-    EXPECT_EQ(second, (RowMap{{"device_alias", "D2"}, {"signal_alias", "S2"}, {"job_todo", "03|00|64|00|02"},
+    EXPECT_EQ(first, (RowMap{{"device_alias", "D2"},
+                             {"signal_alias", "S1"},
+                             {"job_todo", "03|00|64|00|02"},
+                             {"tag_job_todo", "01|00|02"},
+                             {"job_id", "0"}}));
+    EXPECT_EQ(second, (RowMap{{"device_alias", "D2"},
+                              {"signal_alias", "S2"},
+                              {"job_todo", "03|00|64|00|02"},
                               {"tag_job_todo", "4"}}));
 }
 
 TEST_F(ComplexJobsTest, TheConvertedTextsAndTheJobIdReachTheSheetOfTheRows) {
-    RowTable signals{
-        {2, {{"device_alias", "D1"}, {"signal_alias", "S1"}, {"job_todo", "1;1"}, {"tag_job_todo", "2;3"}}},
-        {3, {{"device_alias", "D1"}, {"signal_alias", "S2"}, {"job_todo", "1;1"}}},
-        {4, {{"device_alias", "D3"}, {"signal_alias", "S3"}, {"job_todo", "1;2"}}}};
+    RowTable signals{{2,
+                      {{"device_alias", "D1"}, {"signal_alias", "S1"}, {"job_todo", "1;1"}, {"tag_job_todo", "2;3"}}},
+                     {3, {{"device_alias", "D1"}, {"signal_alias", "S2"}, {"job_todo", "1;1"}}},
+                     {4, {{"device_alias", "D3"}, {"signal_alias", "S3"}, {"job_todo", "1;2"}}}};
     for (RowMap row : signals) {
         complex_->SignalAdd(row);
     }
-    EXPECT_EQ(signals, (RowTable{{2,
-                                  {{"device_alias", "D1"},
-                                   {"signal_alias", "S1"},
-                                   {"job_todo", "01|00|01"},
-                                   {"tag_job_todo", "02|00|03"},
-                                   {"job_id", "0"}}},
-                                 {3, {{"device_alias", "D1"}, {"signal_alias", "S2"}, {"job_todo", "01|00|01"}}},
-                                 {4, {{"device_alias", "D3"}, {"signal_alias", "S3"}, {"job_todo", "01|00|02"},
-                                      {"job_id", "0"}}}}));
+    EXPECT_EQ(
+        signals,
+        (RowTable{{2,
+                   {{"device_alias", "D1"},
+                    {"signal_alias", "S1"},
+                    {"job_todo", "01|00|01"},
+                    {"tag_job_todo", "02|00|03"},
+                    {"job_id", "0"}}},
+                  {3, {{"device_alias", "D1"}, {"signal_alias", "S2"}, {"job_todo", "01|00|01"}}},
+                  {4, {{"device_alias", "D3"}, {"signal_alias", "S3"}, {"job_todo", "01|00|02"}, {"job_id", "0"}}}}));
 }
 
 TEST_F(ComplexJobsTest, AnAlreadyConvertedRequestJoinsTheJobOfItsListForm) {
     RowMap list{{"device_alias", "D1"}, {"signal_alias", "S1"}, {"job_todo", "3;100;2"}};
-    RowMap converted{{"device_alias", "D1"}, {"signal_alias", "S2"}, {"job_todo", "03|00|64|00|02"},
-                     {"tag_job_todo", "9"}};
+    RowMap converted{
+        {"device_alias", "D1"}, {"signal_alias", "S2"}, {"job_todo", "03|00|64|00|02"}, {"tag_job_todo", "9"}};
     complex_->SignalAdd(list);
     complex_->SignalAdd(converted);
     EXPECT_EQ(Json(Jobs(0, 0)), R"([{"job_todo":"03|00|64|00|02","job_id":0,"enable":0,"tags":[)"
@@ -126,7 +132,7 @@ TEST_F(ComplexJobsTest, TheFirstTagRowWithADigitFromOneToNineRaisesEnable) {
         int expected;  // the job's "enable" after the tag row
     };
     const Case cases[] = {{"0", 0}, {"10", 0}, {"yes", 0}, {"", 0}, {" 1", 0},
-                          {"1", 1}, {"0", 1}, {"x", 1},   {"7", 7}};
+                          {"1", 1}, {"0", 1},  {"x", 1},   {"7", 7}};
     for (const Case& c : cases) {
         RowMap tag{{"device_alias", "D1"}, {"job_todo", "1;1"}, {"tag_job_todo", "1"}, {"enable", c.enable}};
         complex_->SignalAdd(tag);
@@ -141,7 +147,8 @@ TEST_F(ComplexJobsTest, ABadRequestIsToldWithTheRowsTextsAndLeftUnconverted) {
         const char* message;
     };
     Case cases[] = {
-        {{{"device_alias", "D1"}, {"signal_alias", "S1"}}, "Required value for device D1: Job todo is not found for signal S1"},
+        {{{"device_alias", "D1"}, {"signal_alias", "S1"}},
+         "Required value for device D1: Job todo is not found for signal S1"},
         {{{"device_alias", "D1"}}, "Required value for device D1: Job todo is not found for signal "},
         {{{"device_alias", "D1"}, {"signal_alias", "S1"}, {"job_todo", "3;1a"}},
          "Invalid character in: 3;1a for job_todo in job for S1"},
@@ -198,7 +205,7 @@ TEST_F(ComplexTest, AnEnableThatFindsNoIntegerWaitsForTheNextJob) {
     RowMap device{{"channel_name", "A"}, {"device_alias", "D1"}};
     complex->DeviceAdd(device);
     RowMap rows[] = {
-        {{"device_alias", "D1"}, {"job_todo", "1;1"}},                                         // no "enable" member
+        {{"device_alias", "D1"}, {"job_todo", "1;1"}},                                          // no "enable" member
         {{"device_alias", "D1"}, {"job_todo", "1;1"}, {"tag_job_todo", "1"}, {"enable", "3"}},  // nothing to raise
         {{"device_alias", "D1"}, {"job_todo", "1;2"}, {"enable", "0"}},                         // takes the 3
         {{"device_alias", "D1"}, {"job_todo", "1;3"}, {"enable", "0"}},                         // nothing pending
@@ -316,7 +323,8 @@ TEST_F(ComplexTest, SignalsContainerTakesEveryRowAsOneSignal) {
         }}}
     }}}}})");
     ASSERT_EQ(complex->SignalContainerGet(), "signals");
-    RowMap devices[] = {{{"channel_name", "A"}, {"device_alias", "D1"}}, {{"channel_name", "A"}, {"device_alias", "D2"}}};
+    RowMap devices[] = {{{"channel_name", "A"}, {"device_alias", "D1"}},
+                        {{"channel_name", "A"}, {"device_alias", "D2"}}};
     for (RowMap& row : devices) {
         complex->DeviceAdd(row);
     }

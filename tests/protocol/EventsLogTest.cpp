@@ -19,7 +19,9 @@ const char kSchema[] = R"({"properties": {"signals": {"items": {"properties": {
 
 class EventsLogTest : public ::testing::Test {
 protected:
-    EventsLog Make(const std::string& schema = kSchema) const { return EventsLog(folder_.Write(schema), "events-log-1"); }
+    EventsLog Make(const std::string& schema = kSchema) const {
+        return EventsLog(folder_.Write(schema), "events-log-1");
+    }
 
     protocol_test::SchemaFolder folder_;
 };
@@ -31,7 +33,8 @@ TEST_F(EventsLogTest, EntriesFollowTheRowsAndAnEmptyRowStillAddsOne) {
     for (RowMap& row : rows) {
         log.SignalAdd(row);
     }
-    EXPECT_EQ(Compact(log.DeviceReferenceGet()), R"({"signals":[{"signal_alias":"s1","log":1},{},{"signal_alias":"s2"}]})");
+    EXPECT_EQ(Compact(log.DeviceReferenceGet()),
+              R"({"signals":[{"signal_alias":"s1","log":1},{},{"signal_alias":"s2"}]})");
     EXPECT_EQ(log.FormOutputName(), "events-log-1.json");
 }
 

@@ -49,10 +49,8 @@ TEST_F(FactoryTest, UnknownKindsAndUnreadableSchemasThrow) {
         std::string path;
         std::string error;
     } cases[] = {
-        {-1, schema, "Unrecognized schema type - -1"},
-        {3, schema, "Unrecognized schema type - 3"},
-        {0, missing, "JSON file " + missing + " not found."},
-        {1, missing, "JSON file " + missing + " not found."},
+        {-1, schema, "Unrecognized schema type - -1"},        {3, schema, "Unrecognized schema type - 3"},
+        {0, missing, "JSON file " + missing + " not found."}, {1, missing, "JSON file " + missing + " not found."},
         {2, broken, "JSON file" + broken + " is incorrect"},
     };
     for (const auto& c : cases) {

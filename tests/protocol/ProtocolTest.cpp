@@ -258,7 +258,7 @@ TEST_F(ProtocolTest, IsPoolerProtocolReadsTheFirstProtocolMemberAsA32BitInteger)
         {R"({"devices": [{"protocol": "modbus"}]})", false},
         {R"({"devices": [{"protocol": "99999999999"}]})", false},
         {R"({"devices": [{"name": "x"}]})", false},
-        {R"({"devices": [{"protocol": ""}, {"protocol": "5"}]})", true},  // empty is passed over
+        {R"({"devices": [{"protocol": ""}, {"protocol": "5"}]})", true},      // empty is passed over
         {R"({"devices": [{"protocol": "rtu"}, {"protocol": "5"}]})", false},  // first found decides
     };
     const auto standard = folder_.MakeStandard("{}");

@@ -44,7 +44,8 @@ protected:
     static std::string Aliases(const rapidjson::Value& devices) {
         std::string aliases;
         for (const auto& device : devices.GetArray()) {
-            aliases += device.IsObject() && device.HasMember("device_alias") ? device["device_alias"].GetString() : "-";
+            aliases +=
+                device.IsObject() && device.HasMember("device_alias") ? device["device_alias"].GetString() : "-";
             aliases += " ";
         }
         return aliases;
@@ -111,7 +112,7 @@ TEST_F(StandardTest, SignalAddWithoutASignalsArrayIsAPathErrorAndChangesNothing)
         "signals": {"type": "string", "default": "not a list"}
     }}}}})");
     const std::vector<RowMap> devices = {
-        {{"device_alias", "7"}},                  // an alias that is no string never matches
+        {{"device_alias", "7"}},                 // an alias that is no string never matches
         {{"device_alias", "x"}, {"name", "n"}},  // "signals" holds a string
     };
     for (RowMap row : devices) {

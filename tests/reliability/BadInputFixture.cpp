@@ -64,7 +64,8 @@ support::ZipMembers HandWrittenPackage(const std::vector<support::SheetData>& sh
                 if (text.empty()) {
                     continue;
                 }
-                const std::string reference = std::string(1, static_cast<char>('A' + column)) + std::to_string(row + 1);
+                const std::string reference =
+                    std::string(1, static_cast<char>('A' + column)) + std::to_string(row + 1);
                 const std::string string = "<t xml:space=\"preserve\">" + XmlEscaped(text) + "</t>";
                 if (strings == CellStrings::Inline) {
                     cells += "<c r=\"" + reference + "\" t=\"inlineStr\"><is>" + string + "</is></c>";
@@ -80,8 +81,10 @@ support::ZipMembers HandWrittenPackage(const std::vector<support::SheetData>& sh
         members.emplace_back("xl/" + part, "<worksheet><sheetData>" + rows + "</sheetData></worksheet>");
     }
     relationships += Relationship("rIdStrings", "sharedStrings", "sharedStrings.xml");
-    members.emplace_back("xl/workbook.xml", R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)" +
-                                                sheetList + "</sheets></workbook>");
+    members.emplace_back(
+        "xl/workbook.xml",
+        R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)" +
+            sheetList + "</sheets></workbook>");
     members.emplace_back("xl/_rels/workbook.xml.rels",
                          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
                              relationships + "</Relationships>");
@@ -98,7 +101,8 @@ std::pair<std::uint64_t, std::uint64_t> MemberSizes(const std::string& workbook,
     if (archive != nullptr) {
         zip_discard(archive);
     }
-    return found ? std::pair<std::uint64_t, std::uint64_t>(stat.size, stat.comp_size) : std::pair<std::uint64_t, std::uint64_t>();
+    return found ? std::pair<std::uint64_t, std::uint64_t>(stat.size, stat.comp_size)
+                 : std::pair<std::uint64_t, std::uint64_t>();
 }
 
 void BadInputTest::SetUp() {
@@ -139,9 +143,11 @@ std::vector<std::string> BadInputTest::RunChecked(const BadInput& input) {
     EXPECT_EQ(run.status, input.status);
     EXPECT_EQ(run.err, "");
     const std::string& out = run.out;
-    EXPECT_TRUE(out.size() >= input.tail.size() && out.compare(out.size() - input.tail.size(), input.tail.size(),
-                                                               input.tail) == 0)
-        << "output:\n" << out << "\nexpected to end with:\n" << input.tail;
+    EXPECT_TRUE(out.size() >= input.tail.size() &&
+                out.compare(out.size() - input.tail.size(), input.tail.size(), input.tail) == 0)
+        << "output:\n"
+        << out << "\nexpected to end with:\n"
+        << input.tail;
     return before;
 }
 

@@ -57,11 +57,11 @@ private:
 };
 
 /// A small plant that converts: one Modbus TCP master with one signal.
-inline const std::vector<std::string> kDevicesHeader = {"device_alias", "protocol", "ip", "port", "slave_address",
-                                                        "poll_period_ms"};
+inline const std::vector<std::string> kDevicesHeader = {"device_alias", "protocol",      "ip",
+                                                        "port",         "slave_address", "poll_period_ms"};
 inline const std::vector<std::string> kPlc = {"plc_1", "Modbus TCP master", "192.168.10.20", "502", "1", "500"};
 inline const std::vector<std::string> kSignalsHeader = {"device_alias", "signal_alias", "job_todo", "tag_job_todo",
-                                                        "value_type", "multiply", "log"};
+                                                        "value_type",   "multiply",     "log"};
 inline const std::vector<std::string> kSignal = {"plc_1", "lt_101", "3;0;16", "3;0;1", "int16", "0.01", ""};
 /// The small plant's sheets "Devices" and "Signals", `device` and `signal`
 /// their data rows.

@@ -68,7 +68,9 @@ TEST_F(BadInputTest, DamagedWorkbooks) {
          },
          1, Failure("Failed to open sheet - Devices.")},
         {"a Devices sheet with its header only",
-         [](const std::string& folder) { support::WriteWorkbook(folder + "/book.xlsx", {{"Devices", {kDevicesHeader}}}); },
+         [](const std::string& folder) {
+             support::WriteWorkbook(folder + "/book.xlsx", {{"Devices", {kDevicesHeader}}});
+         },
          1, Failure("Failed to read any values in sheet - Devices.")},
         {"malformed sheet XML",
          [](const std::string& folder) {
@@ -77,9 +79,12 @@ TEST_F(BadInputTest, DamagedWorkbooks) {
          1, Failure("Failed to read sheet - Devices. Malformed XML at line 1: mismatched tag.")},
         {"a shared string that does not exist",
          [](const std::string& folder) {
-             DevicesSheetWrite(folder, R"(<worksheet><sheetData><row><c t="s"><v>7</v></c></row></sheetData></worksheet>)");
+             DevicesSheetWrite(folder,
+                               R"(<worksheet><sheetData><row><c t="s"><v>7</v></c></row></sheetData></worksheet>)");
          },
-         1, Failure("Failed to read sheet - Devices. Shared string index \"7\" out of range (0 shared strings) at line 1.")},
+         1,
+         Failure(
+             "Failed to read sheet - Devices. Shared string index \"7\" out of range (0 shared strings) at line 1.")},
         {"two rows of one number",
          [](const std::string& folder) {
              const std::string row = R"(<row r="2"><c r="A2" t="inlineStr"><is><t>plc_1</t></is></c></row>)";
@@ -89,7 +94,8 @@ TEST_F(BadInputTest, DamagedWorkbooks) {
          1, Failure("Failed to read sheet - Devices. Row number 2 appears twice.")},
         {"a sheet part whose data fails its checksum",
          [](const std::string& folder) {
-             DevicesSheetWrite(folder, "<worksheet><sheetData><row><c><v>intact</v></c></row></sheetData></worksheet>",
+             DevicesSheetWrite(folder,
+                               "<worksheet><sheetData><row><c><v>intact</v></c></row></sheetData></worksheet>",
                                support::ZipCompression::Store);
              const std::string path = folder + "/book.xlsx";
              support::WriteTextFile(path, Replaced(support::ReadFile(path), "intact", "broken"));
@@ -112,18 +118,27 @@ TEST_F(BadInputTest, DamagedCells) {
     const std::string modbusSchema = Failure("Error in schema - schemas/modbus-tcp-master.json.");
     const BadInput inputs[] = {
         {"a request with a letter in it",
-         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(2, "3;0;1x")); }, 1, "Invalid character in: 3;0;1x for job_todo in job for lt_101\n" + modbusSchema},
+         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(2, "3;0;1x")); }, 1,
+         "Invalid character in: 3;0;1x for job_todo in job for lt_101\n" + modbusSchema},
         {"a request number beyond 32 bits",
          [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(2, "3;0;99999999999")); }, 1,
          "Value is greater than 65535 in: 3;0;99999999999 for job_todo in job for lt_101\n" + modbusSchema},
         {"a factor that is no number",
-         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(5, "x0.5")); }, 1, Failure("Number error. Signals sheet. In row - 2. In device: plc_1. In signal: lt_101. In column: multiply. Provided value: x0.5. " + kDecimalWanted)},
+         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(5, "x0.5")); }, 1,
+         Failure(
+             "Number error. Signals sheet. In row - 2. In device: plc_1. In signal: lt_101. In column: multiply. Provided value: x0.5. " +
+             kDecimalWanted)},
         {"a factor beyond single precision",
-         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(5, "1e39")); }, 1, Failure("Number error. Signals sheet. In row - 2. In device: plc_1. In signal: lt_101. In column: multiply. Provided value: 1e39. " + kDecimalWanted)},
+         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(5, "1e39")); }, 1,
+         Failure(
+             "Number error. Signals sheet. In row - 2. In device: plc_1. In signal: lt_101. In column: multiply. Provided value: 1e39. " +
+             kDecimalWanted)},
         {"a signal of a device that does not exist",
-         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(0, "plc_9")); }, 1, Failure("Not found error. In row - 2. Device for device_alias - plc_9 not found.")},
+         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(0, "plc_9")); }, 1,
+         Failure("Not found error. In row - 2. Device for device_alias - plc_9 not found.")},
         {"an events log that is no number",
-         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(6, "one")); }, 1, Failure("In row - 2. Events-log variable is not a number.")},
+         [](const std::string& folder) { PlantWrite(folder, kPlc, SignalWith(6, "one")); }, 1,
+         Failure("In row - 2. Events-log variable is not a number.")},
         {"a device alias used twice",
          [](const std::string& folder) {
              support::WriteWorkbook(folder + "/book.xlsx", {{"Devices", {kDevicesHeader, kPlc, kPlc}}});
@@ -135,7 +150,8 @@ TEST_F(BadInputTest, DamagedCells) {
              device[1] = "Modbus RTU";
              PlantWrite(folder, device, kSignal);
          },
-         1, "Enumerator error. In excel row: 2. In device: plc_1. The protocol column names the gateway driver of the "
+         1,
+         "Enumerator error. In excel row: 2. In device: plc_1. The protocol column names the gateway driver of the "
          "device (letter case does not matter). In column: protocol. Provided value: modbus rtu. Enum value has to "
          "be one of: modbus tcp master, modbus serial master, iec 60870-5-104 slave, iec 60870-5-101 master, dnp3 "
          "slave, iec 61850 client, data export, virtual. \n" +
@@ -146,7 +162,8 @@ TEST_F(BadInputTest, DamagedCells) {
              device[2] = "192.168.10.300";
              PlantWrite(folder, device, kSignal);
          },
-         1, "Pattern error. In link: 192.168.10.300:502. In column: ip. Formed value: 192.168.10.300. An IPv4 address "
+         1,
+         "Pattern error. In link: 192.168.10.300:502. In column: ip. Formed value: 192.168.10.300. An IPv4 address "
          "is four numbers from 0 to 255 separated by dots. Correct input value examples: 192.168.10.20, 10.0.0.1. \n" +
              Failure("Json validation failed. Terminating...")},
         {"a port number beyond 32 bits",
@@ -155,7 +172,8 @@ TEST_F(BadInputTest, DamagedCells) {
              device[3] = "99999999999";
              PlantWrite(folder, device, kSignal);
          },
-         1, "Type error. In link: 192.168.10.20:99999999999. In column: port. Provided value: 99999999999. Received "
+         1,
+         "Type error. In link: 192.168.10.20:99999999999. In column: port. Provided value: 99999999999. Received "
          "input type: string. Expected input type: integer\n" +
              Failure("Json validation failed. Terminating...")},
     };
@@ -175,7 +193,8 @@ TEST_F(BadInputTest, DamagedSchemas) {
         {"an empty device schema", [](const std::string& folder) { SchemaWrite(folder, "Device_schema.json", ""); },
          1, "JSON fileschemas/Device_schema.json is incorrect\n" + deviceSchema},
         {"a device schema that is an array",
-         [](const std::string& folder) { SchemaWrite(folder, "Device_schema.json", "[]"); }, 1, Failure("Protocol - modbus tcp master was not found.")},
+         [](const std::string& folder) { SchemaWrite(folder, "Device_schema.json", "[]"); }, 1,
+         Failure("Protocol - modbus tcp master was not found.")},
         {"a device schema with a trailing comma",
          [](const std::string& folder) {
              SchemaWrite(folder, "Device_schema.json", Replaced(PackSchema("Device_schema.json"), "}", "},"));
@@ -202,7 +221,8 @@ TEST_F(BadInputTest, DamagedSchemas) {
              SchemaWrite(folder, "modbus-tcp-master.json",
                          WithMember(PackSchema("modbus-tcp-master.json"), R"("patternProperties": {"([": {}})"));
          },
-         1, Failure("Invalid regular expression \"([\" at #/patternProperties/%28%5B: missing terminating ] for "
+         1,
+         Failure("Invalid regular expression \"([\" at #/patternProperties/%28%5B: missing terminating ] for "
                  "character class at offset 2.")},
         {"a protocol schema without its devices",
          [](const std::string& folder) { SchemaWrite(folder, "modbus-tcp-master.json", R"({"properties": {}})"); }, 1,

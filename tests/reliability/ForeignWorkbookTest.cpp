@@ -47,7 +47,8 @@ TEST_F(BadInputTest, WorkbooksInFormsOfOtherProgramsConvert) {
     const BadInput inputs[] = {
         {"a shared-strings part that is declared but left out, no cell needing it",
          [](const std::string& folder) {
-             PackageWrite(folder, Without(HandWrittenPackage(SmallPlant(), CellStrings::Inline), "xl/sharedStrings.xml"));
+             PackageWrite(folder,
+                          Without(HandWrittenPackage(SmallPlant(), CellStrings::Inline), "xl/sharedStrings.xml"));
          },
          0, kConverted},
         {"rows of blanks far below the data",

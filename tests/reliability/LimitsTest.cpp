@@ -35,23 +35,24 @@ std::string CompressedSheetSize(const std::string& workbook) {
 }
 
 TEST_F(BadInputTest, InputsBuiltToExhaustTheProgramEndWithAClearFailure) {
-    const std::string deepSchema = "JSON fileschemas/Device_schema.json is incorrect: nested deeper than 1000 levels\n";
+    const std::string deepSchema =
+        "JSON fileschemas/Device_schema.json is incorrect: nested deeper than 1000 levels\n";
     const BadInput inputs[] = {
         {"a device schema of 100,000 nested arrays",
-         [](const std::string& folder) { SchemaWrite(folder, "Device_schema.json", Nested("[", "", "]", 100000)); }, 1,
-         deepSchema + Failure("Error in schema - schemas/Device_schema.json.")},
+         [](const std::string& folder) { SchemaWrite(folder, "Device_schema.json", Nested("[", "", "]", 100000)); },
+         1, deepSchema + Failure("Error in schema - schemas/Device_schema.json.")},
         {"a device schema nested to the limit inside an annotation",
          [](const std::string& folder) {
              SchemaWrite(folder, "Device_schema.json",
-                         WithMember(PackSchema("Device_schema.json"), "\"note\": " + Nested("{\"a\":", "0", "}", 999)));
+                         WithMember(PackSchema("Device_schema.json"),
+                                    "\"note\": " + Nested("{\"a\":", "0", "}", 999)));
          },
          0, "Generated zrk file.\n"},
         {"a device schema whose properties nest to the limit",
          [](const std::string& folder) {
              // The root, "properties", then two levels per schema: 999 in all.
-             const std::string deep = "\"deep\": " +
-                                      Nested(R"({"type": "object", "properties": {"x": )", R"({"type": "string"})",
-                                             "}}", 498);
+             const std::string deep = "\"deep\": " + Nested(R"({"type": "object", "properties": {"x": )",
+                                                            R"({"type": "string"})", "}}", 498);
              std::string schema = PackSchema("Device_schema.json");
              const std::string properties = "\"properties\": {";
              schema.insert(schema.find(properties) + properties.size(), deep + ",");
@@ -61,7 +62,8 @@ TEST_F(BadInputTest, InputsBuiltToExhaustTheProgramEndWithAClearFailure) {
         {"a device schema nested one level too deep inside an annotation",
          [](const std::string& folder) {
              SchemaWrite(folder, "Device_schema.json",
-                         WithMember(PackSchema("Device_schema.json"), "\"note\": " + Nested("{\"a\":", "0", "}", 1000)));
+                         WithMember(PackSchema("Device_schema.json"),
+                                    "\"note\": " + Nested("{\"a\":", "0", "}", 1000)));
          },
          1, deepSchema + Failure("Error in schema - schemas/Device_schema.json.")},
         {"a protocol schema of 100,000 nested objects",
@@ -73,23 +75,25 @@ TEST_F(BadInputTest, InputsBuiltToExhaustTheProgramEndWithAClearFailure) {
              Failure("Error in schema - schemas/modbus-tcp-master.json.")},
         {"a \"$ref\" chain that loops",
          [](const std::string& folder) {
-             SchemaWrite(folder, "Device_schema.json",
-                         WithMember(PackSchema("Device_schema.json"),
-                                    R"("definitions": {"a": {"$ref": "#/definitions/b"}, "b": {"$ref": "#/definitions/a"}},)"
-                                    R"( "allOf": [{"$ref": "#/definitions/a"}])"));
+             SchemaWrite(
+                 folder, "Device_schema.json",
+                 WithMember(PackSchema("Device_schema.json"),
+                            R"("definitions": {"a": {"$ref": "#/definitions/b"}, "b": {"$ref": "#/definitions/a"}},)"
+                            R"( "allOf": [{"$ref": "#/definitions/a"}])"));
          },
          1,
          Failure("Schema reference loop at #/definitions/a: its references never reach a schema that tests the "
                  "value.")},
         {"a cell reference naming row 2^40",
          [](const std::string& folder) {
-             DevicesSheetWrite(folder, Sheet(R"(<row><c r="A1099511627776" t="inlineStr"><is><t>d</t></is></c></row>)"));
+             DevicesSheetWrite(folder,
+                               Sheet(R"(<row><c r="A1099511627776" t="inlineStr"><is><t>d</t></is></c></row>)"));
          },
-         1,
-         Failure("Failed to read sheet - Devices. Cell reference \"A1099511627776\" out of range at line 1.")},
+         1, Failure("Failed to read sheet - Devices. Cell reference \"A1099511627776\" out of range at line 1.")},
         {"a row numbered 2^40",
          [](const std::string& folder) {
-             DevicesSheetWrite(folder, Sheet(R"(<row r="1099511627776"><c t="inlineStr"><is><t>d</t></is></c></row>)"));
+             DevicesSheetWrite(folder,
+                               Sheet(R"(<row r="1099511627776"><c t="inlineStr"><is><t>d</t></is></c></row>)"));
          },
          1, Failure("Failed to read sheet - Devices. Row number \"1099511627776\" out of range at line 1.")},
         {"sheet XML nested 1,000,000 levels",
@@ -118,8 +122,10 @@ TEST_F(BadInputTest, AZipBombIsRefusedBeforeItIsInflated) {
     const std::string bomb = side.Path() + "/bomb.xlsx";
     support::WriteZip(bomb, DevicesPackage(sheet));
     Check({"zip bomb",
-           [&](const std::string& folder) { boost::filesystem::copy_file(bomb, folder + "/book.xlsx",
-                                                                          boost::filesystem::copy_options::overwrite_existing); },
+           [&](const std::string& folder) {
+               boost::filesystem::copy_file(bomb, folder + "/book.xlsx",
+                                            boost::filesystem::copy_options::overwrite_existing);
+           },
            1,
            Failure("Failed to read sheet - Devices. Cannot read xl/worksheets/sheet1.xml: it inflates to " +
                    std::to_string(sheet.size()) + " bytes, more than 1000 times its " + CompressedSheetSize(bomb) +

@@ -41,14 +41,17 @@ protected:
         bfs::create_directories(Path("newer"));
         // The newer plant drops the drive on ttyS2 and events log 1, and changes every other file.
         support::WriteWorkbook(Path("older/book.xlsx"),
-                               {{"Devices", {kDevicesHeader,
-                                             {"d1", "iec104", "10.0.0.1"},
-                                             {"m1", "modbus", "", "/dev/ttyS1"},
-                                             {"m2", "modbus", "", "/dev/ttyS2"}}},
-                                {"Signals", {kSignalsHeader, {"d1", "s1", "1", "", "1"}, {"m2", "r1", "", "40001"}}}});
-        support::WriteWorkbook(Path("newer/book.xlsx"),
-                               {{"Devices", {kDevicesHeader, {"d1", "iec104", "10.0.0.2"}, {"m1", "modbus", "", "/dev/ttyS1"}}},
-                                {"Signals", {kSignalsHeader, {"d1", "s2", "2", "", "2"}, {"m1", "r2", "", "40002"}}}});
+                               {{"Devices",
+                                 {kDevicesHeader,
+                                  {"d1", "iec104", "10.0.0.1"},
+                                  {"m1", "modbus", "", "/dev/ttyS1"},
+                                  {"m2", "modbus", "", "/dev/ttyS2"}}},
+                                {"Signals",
+                                 {kSignalsHeader, {"d1", "s1", "1", "", "1"}, {"m2", "r1", "", "40001"}}}});
+        support::WriteWorkbook(
+            Path("newer/book.xlsx"),
+            {{"Devices", {kDevicesHeader, {"d1", "iec104", "10.0.0.2"}, {"m1", "modbus", "", "/dev/ttyS1"}}},
+             {"Signals", {kSignalsHeader, {"d1", "s2", "2", "", "2"}, {"m1", "r2", "", "40002"}}}});
         ASSERT_EQ(Convert("newer/book.xlsx", "fresh").status, 0);
         newer_ = TreeOf("fresh");
         newer_.insert(kUserFiles.begin(), kUserFiles.end());

@@ -13,8 +13,9 @@ namespace {
 
 // What openpyxl sees of the workbook at `path`, one line per fact.
 std::string Described(const std::string& path) {
-    const support::ProgramResult run = support::RunCommand(
-        TARVEL_SYSTEM_PYTHON, {std::string(TARVEL_SOURCE_DIR) + "/tests/report/describe_annotation.py", path}, ".");
+    const support::ProgramResult run =
+        support::RunCommand(TARVEL_SYSTEM_PYTHON,
+                            {std::string(TARVEL_SOURCE_DIR) + "/tests/report/describe_annotation.py", path}, ".");
     EXPECT_EQ(run.status, 0) << run.err;
     return run.out;
 }
@@ -29,9 +30,10 @@ protected:
 // The plant's sheets: the Signals header lies in row 2, a sheet of the
 // user's own comes along, with an empty row 2.
 const std::vector<support::SheetData> kPlant = {
-    {"Devices", {{"Device Alias", "Protocol", "IP", "Port"},
-                 {"plc1", "modbus tcp master", "10.0.0.300", "502"},
-                 {"plc2", "modbus tcp master", "10.0.0.2"}}},
+    {"Devices",
+     {{"Device Alias", "Protocol", "IP", "Port"},
+      {"plc1", "modbus tcp master", "10.0.0.300", "502"},
+      {"plc2", "modbus tcp master", "10.0.0.2"}}},
     {"Signals", {{}, {"device_alias", "signal_alias", "address"}, {"plc1", "s1", "12.50"}, {"plc9", "s2", "7"}}},
     {"Notes", {{"free text"}, {}, {"more"}}},
 };
@@ -124,9 +126,12 @@ TEST_F(WorkbookAnnotationTest, ListsEveryErrorOfABigPlantBeyondTheLinksASheetCan
     ASSERT_EQ(errors.size(), records.size());
     const RowMap last = errors.RowAt(errors.size() - 1);
     EXPECT_EQ(last.Number(), kLastRow);
-    EXPECT_EQ(last, (RowMap{{"cell", "Devices!A65600"}, {"sheet", "Devices"}, {"row", "65600"},
-                                               {"column", "devicealias"}, {"check", "required"},
-                                               {"message", "Missing alias."}}));
+    EXPECT_EQ(last, (RowMap{{"cell", "Devices!A65600"},
+                            {"sheet", "Devices"},
+                            {"row", "65600"},
+                            {"column", "devicealias"},
+                            {"check", "required"},
+                            {"message", "Missing alias."}}));
 }
 
 TEST_F(WorkbookAnnotationTest, FailsWithoutTouchingAnyFileWhenItCannotWrite) {

@@ -13,7 +13,9 @@ struct ExpressionCase {
     const char* reverse;
 };
 
-void PrintTo(const ExpressionCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const ExpressionCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class ExpressionTable : public testing::TestWithParam<ExpressionCase> {};
 
@@ -29,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"NoCells", {}, "", ""},
         ExpressionCase{"OtherCellsIgnored", {{"signal_name", "x"}, {"enable", "1"}}, "", ""},
         ExpressionCase{"BitSelectOnlyForward", {{"bit_select", "3"}}, "((value & (1 << 3)) >> 3)", ""},
-        ExpressionCase{"ScaleAndOffset", {{"multiply", "0.1"}, {"add", "5"}}, "(value * 0.1) + 5", "(value - 5) / 0.1"},
+        ExpressionCase{
+            "ScaleAndOffset", {{"multiply", "0.1"}, {"add", "5"}}, "(value * 0.1) + 5", "(value - 5) / 0.1"},
         ExpressionCase{"ScaleOnly", {{"multiply", "0.1"}}, "value * 0.1", "(value) / 0.1"},
         ExpressionCase{"OffsetOnly", {{"add", "-2.5"}}, "(value) + -2.5", "value - -2.5"},
         ExpressionCase{"NeutralIntegers", {{"multiply", "1"}, {"add", "0"}}, "", ""},
@@ -38,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"bit_select", "2"}, {"multiply", "4"}, {"add", "1"}},
                        "(((value & (1 << 2)) >> 2) * 4) + 1",
                        "(value - 1) / 4"},
-        ExpressionCase{"BitSelectWithNeutralScale", {{"bit_select", "0"}, {"multiply", "1"}},
-                       "((value & (1 << 0)) >> 0)", ""},
+        ExpressionCase{
+            "BitSelectWithNeutralScale", {{"bit_select", "0"}, {"multiply", "1"}}, "((value & (1 << 0)) >> 0)", ""},
         // Only the leading number decides; the cell text goes in unchanged.
         ExpressionCase{"CommaDecimalParsesAsZero", {{"multiply", "0,5"}}, "value * 0,5", "(value) / 0,5"},
         ExpressionCase{"TrailingTextKeptVerbatim", {{"add", "2abc"}}, "(value) + 2abc", "value - 2abc"},
@@ -68,7 +71,9 @@ struct ExpressionFailure {
     bool outOfRange;  // else invalid_argument
 };
 
-void PrintTo(const ExpressionFailure& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const ExpressionFailure& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class ExpressionFailureTable : public testing::TestWithParam<ExpressionFailure> {};
 
@@ -96,19 +101,20 @@ TEST_P(ExpressionFailureTable, ThrowsStof) {
     ExpectStof([&] { MathExpression::MathReverseExpressionGet(c.row); }, c.outOfRange);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ExpressionFailureTable,
-    testing::Values(ExpressionFailure{"FactorNotANumber", {{"multiply", "abc"}}, true, false},
-                    ExpressionFailure{"EmptyFactor", {{"multiply", ""}}, true, false},
-                    ExpressionFailure{"OffsetNotANumber", {{"add", "x1"}}, true, false},
-                    ExpressionFailure{"FactorBeyondFloat", {{"multiply", "1e39"}}, true, true},
-                    ExpressionFailure{"OffsetBeyondFloat", {{"add", "-1e40"}}, true, true},
-                    // The free formula hides a bad factor forward, not backward.
-                    ExpressionFailure{"FormulaHidesFactorForward",
-                                      {{"math_expression", "value"}, {"multiply", "abc"}},
-                                      false,
-                                      false}),
-    [](const testing::TestParamInfo<ExpressionFailure>& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Rows, ExpressionFailureTable,
+                         testing::Values(ExpressionFailure{"FactorNotANumber", {{"multiply", "abc"}}, true, false},
+                                         ExpressionFailure{"EmptyFactor", {{"multiply", ""}}, true, false},
+                                         ExpressionFailure{"OffsetNotANumber", {{"add", "x1"}}, true, false},
+                                         ExpressionFailure{"FactorBeyondFloat", {{"multiply", "1e39"}}, true, true},
+                                         ExpressionFailure{"OffsetBeyondFloat", {{"add", "-1e40"}}, true, true},
+                                         // The free formula hides a bad factor forward, not backward.
+                                         ExpressionFailure{"FormulaHidesFactorForward",
+                                                           {{"math_expression", "value"}, {"multiply", "abc"}},
+                                                           false,
+                                                           false}),
+                         [](const testing::TestParamInfo<ExpressionFailure>& info) {
+                             return std::string(info.param.title);
+                         });
 
 TEST(TopicsFromMathExpression, FindsQuotedTopicsInOrder) {
     const struct {
@@ -131,7 +137,8 @@ TEST(TopicsFromMathExpression, FindsQuotedTopicsInOrder) {
 
 TEST(TopicsFromMathExpression, TypographicAndAsciiMarksGiveTheSameTopics) {
     const RowMap ascii{{"math_expression", "\"tag/d1/s1/out\" + \"tag/d2/s2/out\""}};
-    const RowMap typographic{{"math_expression", "\xE2\x80\x9Ctag/d1/s1/out\xE2\x80\x9D + \xC2\x93tag/d2/s2/out\xC2\x94"}};
+    const RowMap typographic{
+        {"math_expression", "\xE2\x80\x9Ctag/d1/s1/out\xE2\x80\x9D + \xC2\x93tag/d2/s2/out\xC2\x94"}};
     const std::vector<std::string> expected{"tag/d1/s1/out", "tag/d2/s2/out"};
     EXPECT_EQ(MathExpression::TopicsFromMathExpression(MathExpression::MathExpressionGet(ascii)), expected);
     EXPECT_EQ(MathExpression::TopicsFromMathExpression(MathExpression::MathExpressionGet(typographic)), expected);

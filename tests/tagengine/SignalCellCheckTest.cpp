@@ -28,7 +28,9 @@ struct CellCase {
     std::string fault;  // the message's end after the value; empty when the cell passes
 };
 
-void PrintTo(const CellCase& c, std::ostream* os) { *os << c.column << " " << c.text; }
+void PrintTo(const CellCase& c, std::ostream* os) {
+    *os << c.column << " " << c.text;
+}
 
 class SignalCells : public testing::TestWithParam<CellCase> {};
 
@@ -67,44 +69,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Cells of digits that the tag engine writes as numbers fit 32 bits; other
 // texts are written as text and left to the schema.
-INSTANTIATE_TEST_SUITE_P(
-    WholeNumbers, SignalCells,
-    testing::Values(CellCase{"enable", "2147483647", ""}, CellCase{"enable", "2147483648", kWhole},
-                    CellCase{"suppression_time_ms", "99999999999", kWhole},
-                    CellCase{"min_value", "99999999999999999999", kWhole}, CellCase{"operation", "4294967296", kWhole},
-                    CellCase{"signal_name", "00000000000000000042", ""}, CellCase{"max_value", "-99999999999", ""},
-                    CellCase{"enable", "soon", ""}));
+INSTANTIATE_TEST_SUITE_P(WholeNumbers, SignalCells,
+                         testing::Values(CellCase{"enable", "2147483647", ""},
+                                         CellCase{"enable", "2147483648", kWhole},
+                                         CellCase{"suppression_time_ms", "99999999999", kWhole},
+                                         CellCase{"min_value", "99999999999999999999", kWhole},
+                                         CellCase{"operation", "4294967296", kWhole},
+                                         CellCase{"signal_name", "00000000000000000042", ""},
+                                         CellCase{"max_value", "-99999999999", ""}, CellCase{"enable", "soon", ""}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Formulas, SignalCells,
-    testing::Values(CellCase{"math_expression", "value * 2", ""},
-                    CellCase{"math_expression", "(\"tag/d/t/out\" + \"tag/e/u/rout\") / 2", ""},
-                    CellCase{"math_expression", "\"tag/d/t/in\" - \"tag/d/t/rin\"", ""},
-                    CellCase{"math_expression", "\"tag/d/t/out raw\" * 2", ""},
-                    CellCase{"math_expression", "\xE2\x80\x9Ctag/d/t/out\xE2\x80\x9D + 1", ""},
-                    CellCase{"math_expression", "(\"tag/d/t/out\" + 1", kParentheses},
-                    CellCase{"math_expression", "\"tag/d/t/out\" + 1)", kParentheses},
-                    CellCase{"math_expression", ")\"tag/d/t/out\"(", kParentheses},
-                    CellCase{"math_expression", "\"tag/d/t/out\" + \"tag/d/s/out", kQuotes},
-                    CellCase{"math_expression", "\xE2\x80\x9Ctag/d/t/out", kQuotes},
-                    CellCase{"math_expression", "\"tag/d/x/out\" + 1", Unknown("tag/d/x/out")},
-                    CellCase{"math_expression", "\"tag/d/t/out\" + \"tag/f/u/out\"", Unknown("tag/f/u/out")},
-                    CellCase{"math_expression", "\"tag/d/u/out\"", Unknown("tag/d/u/out")},
-                    CellCase{"math_expression", "\"tag/d/t/raw\"", Unknown("tag/d/t/raw")},
-                    CellCase{"math_expression", "\"topic/d/t/out\"", Unknown("topic/d/t/out")},
-                    CellCase{"math_expression", "\"tag/d/t/out/x\"", Unknown("tag/d/t/out/x")},
-                    CellCase{"math_expression", "\"tag/d/t\"", Unknown("tag/d/t")}));
+INSTANTIATE_TEST_SUITE_P(Formulas, SignalCells,
+                         testing::Values(CellCase{"math_expression", "value * 2", ""},
+                                         CellCase{"math_expression", "(\"tag/d/t/out\" + \"tag/e/u/rout\") / 2", ""},
+                                         CellCase{"math_expression", "\"tag/d/t/in\" - \"tag/d/t/rin\"", ""},
+                                         CellCase{"math_expression", "\"tag/d/t/out raw\" * 2", ""},
+                                         CellCase{"math_expression", "\xE2\x80\x9Ctag/d/t/out\xE2\x80\x9D + 1", ""},
+                                         CellCase{"math_expression", "(\"tag/d/t/out\" + 1", kParentheses},
+                                         CellCase{"math_expression", "\"tag/d/t/out\" + 1)", kParentheses},
+                                         CellCase{"math_expression", ")\"tag/d/t/out\"(", kParentheses},
+                                         CellCase{"math_expression", "\"tag/d/t/out\" + \"tag/d/s/out", kQuotes},
+                                         CellCase{"math_expression", "\xE2\x80\x9Ctag/d/t/out", kQuotes},
+                                         CellCase{"math_expression", "\"tag/d/x/out\" + 1", Unknown("tag/d/x/out")},
+                                         CellCase{"math_expression", "\"tag/d/t/out\" + \"tag/f/u/out\"",
+                                                  Unknown("tag/f/u/out")},
+                                         CellCase{"math_expression", "\"tag/d/u/out\"", Unknown("tag/d/u/out")},
+                                         CellCase{"math_expression", "\"tag/d/t/raw\"", Unknown("tag/d/t/raw")},
+                                         CellCase{"math_expression", "\"topic/d/t/out\"", Unknown("topic/d/t/out")},
+                                         CellCase{"math_expression", "\"tag/d/t/out/x\"", Unknown("tag/d/t/out/x")},
+                                         CellCase{"math_expression", "\"tag/d/t\"", Unknown("tag/d/t")}));
 
 TEST(SignalCellRows, TheFirstFaultyRowInSheetOrderIsNamed) {
-    const RowTable rows{{2, {{"multiply", "0.5"}}}, {5, {{"device_alias", "e"}, {"signal_alias", "u"}, {"add", "x"}}},
+    const RowTable rows{{2, {{"multiply", "0.5"}}},
+                        {5, {{"device_alias", "e"}, {"signal_alias", "u"}, {"add", "x"}}},
                         {9, {{"multiply", "y"}}}};
     try {
         SignalCellCheck::RowsCheck(rows, kSignals);
         ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(),
-                  "Number error. Signals sheet. In row - 5. In device: e. In signal: u. In column: add. Provided value: "
-                  "x. " + kDecimal);
+        EXPECT_EQ(
+            e.what(),
+            "Number error. Signals sheet. In row - 5. In device: e. In signal: u. In column: add. Provided value: "
+            "x. " +
+                kDecimal);
     }
     EXPECT_NO_THROW(SignalCellCheck::RowsCheck({{2, {{"multiply", "0.5"}}}}, kSignals));
 }

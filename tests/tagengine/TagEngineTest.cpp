@@ -138,15 +138,22 @@ TEST_F(TagEngineTest, VirtualSignalWithoutSourceCellsGetsThemCreated) {
 // engine adds are the sheet's, for the receivers after it.
 TEST_F(TagEngineTest, CellsAddedThroughARowViewLandInItsSheet) {
     RowTable sheet{{2, {{"device_alias", "d"}, {"signal_alias", "s"}}},
-                   {3, {{"device_alias", "v"}, {"signal_alias", "x"}, {"protocol", "virtual"},
-                        {"math_expression", "\"tag/d/s/out\" * 2"}}}};
+                   {3,
+                    {{"device_alias", "v"},
+                     {"signal_alias", "x"},
+                     {"protocol", "virtual"},
+                     {"math_expression", "\"tag/d/s/out\" * 2"}}}};
     for (RowMap row : sheet) {
         engine_.SignalAdd(row, row.Number());
     }
     EXPECT_EQ(sheet, (RowTable{{2, {{"device_alias", "d"}, {"signal_alias", "s"}, {"protocol", ""}}},
-                               {3, {{"device_alias", "v"}, {"signal_alias", "x"}, {"protocol", "virtual"},
-                                    {"math_expression", "\"tag/d/s/out\" * 2"},
-                                    {"source_device_alias", " d"}, {"source_signal_alias", " s"}}}}));
+                               {3,
+                                {{"device_alias", "v"},
+                                 {"signal_alias", "x"},
+                                 {"protocol", "virtual"},
+                                 {"math_expression", "\"tag/d/s/out\" * 2"},
+                                 {"source_device_alias", " d"},
+                                 {"source_signal_alias", " s"}}}}));
     EXPECT_EQ(Links(),
               Json(R"([{"virtual": true, "target_topic": "tag/v/x/in", "source_topics": ["tag/d/s/out"]}])"));
 }
@@ -210,8 +217,11 @@ TEST_F(TagEngineTest, SourceCellsOfSeparatorsOnlyGiveAnEmptySourceList) {
 }
 
 TEST_F(TagEngineTest, RowsAppendInArrivalOrder) {
-    RowMap first{{"device_alias", "d"}, {"signal_alias", "a"}, {"protocol", "p"},
-                 {"source_device_alias", "d"}, {"source_signal_alias", "b"}};
+    RowMap first{{"device_alias", "d"},
+                 {"signal_alias", "a"},
+                 {"protocol", "p"},
+                 {"source_device_alias", "d"},
+                 {"source_signal_alias", "b"}};
     RowMap second{{"device_alias", "d"}, {"signal_alias", "b"}, {"protocol", "virtual"}};
     engine_.SignalAdd(first);
     engine_.SignalAdd(second);
@@ -230,8 +240,11 @@ TEST_F(TagEngineTest, LinkKeepsUpTo255SourcePairsAndRejectsMore) {
         devices += "d;";
         signals += "s" + std::to_string(i) + ";";
     }
-    RowMap row{{"device_alias", "t"}, {"signal_alias", "x"}, {"protocol", "p"},
-               {"source_device_alias", devices}, {"source_signal_alias", signals}};
+    RowMap row{{"device_alias", "t"},
+               {"signal_alias", "x"},
+               {"protocol", "p"},
+               {"source_device_alias", devices},
+               {"source_signal_alias", signals}};
     engine_.SignalAdd(row);
     const rapidjson::Value& sources = engine_.DeviceReferenceGet()["links"][0]["source_topics"];
     ASSERT_EQ(sources.Size(), 255u);
@@ -259,8 +272,9 @@ TEST_F(TagEngineTest, VirtualFormulaQuotingADeviceWithoutSignalIsRejected) {
         engine_.SignalAdd(row);
         FAIL() << "unpaired sources accepted";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Signals sheet. Device - v, signal - x. Given different amount of "
-                               "source_device_alias and source_signal_alias.");
+        EXPECT_STREQ(e.what(),
+                     "Signals sheet. Device - v, signal - x. Given different amount of "
+                     "source_device_alias and source_signal_alias.");
     }
 }
 
@@ -281,10 +295,9 @@ TEST(TagEngineValues, ValueSetByType) {
         std::string text;
         const char* json;
     } cases[] = {
-        {"15", "15"},         {"007", "7"},           {"0", "0"},
-        {"2147483647", "2147483647"},                 {"-5", "\"-5\""},
-        {"1.5", "\"1.5\""},   {"7.0", "\"7.0\""},     {"0x10", "\"0x10\""},
-        {" 1", "\" 1\""},     {"+1", "\"+1\""},       {"a/b", "\"a/b\""},
+        {"15", "15"},     {"007", "7"},       {"0", "0"},         {"2147483647", "2147483647"},
+        {"-5", "\"-5\""}, {"1.5", "\"1.5\""}, {"7.0", "\"7.0\""}, {"0x10", "\"0x10\""},
+        {" 1", "\" 1\""}, {"+1", "\"+1\""},   {"a/b", "\"a/b\""},
     };
     rapidjson::Document document;
     for (const auto& c : cases) {
@@ -357,7 +370,7 @@ TEST(TagEngineProtocols, SlaveAndCommandTests) {
     const struct {
         const char* device;
         bool slave;
-    } slaves[] = {{"s104", true}, {"mtcp", true}, {"srv", true}, {"m104", false},
+    } slaves[] = {{"s104", true},    {"mtcp", true}, {"srv", true},     {"m104", false},
                   {"s104up", false}, {"cli", false}, {"unknown", false}};
     for (const auto& c : slaves) {
         EXPECT_EQ(engine.CheckIfSlave(c.device), c.slave) << c.device;
@@ -368,37 +381,34 @@ TEST(TagEngineProtocols, SlaveAndCommandTests) {
         RowMap row;
         bool command;
     } commands[] = {
-        {"m104", {{"data_type", "45"}}, true},
-        {"m104", {{"data_type", "64"}}, true},
-        {"m104", {{"data_type", "044"}}, false},
-        {"m104", {{"data_type", "0064"}}, true},
-        {"m104", {{"data_type", "65"}}, false},
-        {"m104", {{"data_type", "-50"}}, false},
-        {"m104", {{"data_type", "50.0"}}, false},
-        {"m104", {{"data_type", "99999999999999999999"}}, false},
-        {"m104", {{"data_type", ""}}, false},
-        {"m104", {{"da_fc", "CO"}}, false},
-        {"s104up", {{"data_type", "50"}}, true},
-        {"srv", {{"da_fc", "co"}}, true},
-        {"cli", {{"da_fc", "CO"}}, true},
-        {"cli", {{"da_fc", "ST"}}, false},
-        {"cli", {{"data_type", "50"}}, false},
-        {"mb", {{"data_type", "50"}, {"da_fc", "CO"}}, false},
+        {"m104", {{"data_type", "45"}}, true},     {"m104", {{"data_type", "64"}}, true},
+        {"m104", {{"data_type", "044"}}, false},   {"m104", {{"data_type", "0064"}}, true},
+        {"m104", {{"data_type", "65"}}, false},    {"m104", {{"data_type", "-50"}}, false},
+        {"m104", {{"data_type", "50.0"}}, false},  {"m104", {{"data_type", "99999999999999999999"}}, false},
+        {"m104", {{"data_type", ""}}, false},      {"m104", {{"da_fc", "CO"}}, false},
+        {"s104up", {{"data_type", "50"}}, true},   {"srv", {{"da_fc", "co"}}, true},
+        {"cli", {{"da_fc", "CO"}}, true},          {"cli", {{"da_fc", "ST"}}, false},
+        {"cli", {{"data_type", "50"}}, false},     {"mb", {{"data_type", "50"}, {"da_fc", "CO"}}, false},
         {"unknown", {{"data_type", "50"}}, false},
     };
     for (const auto& c : commands) {
-        EXPECT_EQ(engine.CheckIsCommand(c.device, c.row), c.command)
-            << c.device << " " << c.row;
+        EXPECT_EQ(engine.CheckIsCommand(c.device, c.row), c.command) << c.device << " " << c.row;
     }
 }
 
 TEST(TagEngineProtocols, FilledMapTurnsSlaveTagsAroundAndShortensCommands) {
     TagEngine engine;
     engine.SetProtocolAlias({{"sl", "iec 60870-5-104 slave"}, {"ma", "iec 60870-5-104 master"}});
-    RowMap slave{{"device_alias", "sl"}, {"signal_alias", "s"}, {"protocol", "iec 60870-5-104 slave"},
-                 {"multiply", "2"},      {"integral_threshold", "9"}};
-    RowMap command{{"device_alias", "ma"}, {"signal_alias", "c"}, {"protocol", "iec 60870-5-104 master"},
-                   {"data_type", "45"},    {"integral_threshold", "9"}};
+    RowMap slave{{"device_alias", "sl"},
+                 {"signal_alias", "s"},
+                 {"protocol", "iec 60870-5-104 slave"},
+                 {"multiply", "2"},
+                 {"integral_threshold", "9"}};
+    RowMap command{{"device_alias", "ma"},
+                   {"signal_alias", "c"},
+                   {"protocol", "iec 60870-5-104 master"},
+                   {"data_type", "45"},
+                   {"integral_threshold", "9"}};
     engine.SignalAdd(slave);
     engine.SignalAdd(command);
     EXPECT_EQ(Compact(engine.DeviceReferenceGet()["tags"]), Json(R"([
@@ -418,9 +428,14 @@ namespace {
 // which the written document does not carry.
 TEST(TagEngineNamed, EveryLinkAndTagCarriesItsRowAndAliasesInTheCopyOnly) {
     TagEngine engine;
-    RowMap ordinary{{"device_alias", "d"}, {"signal_alias", "s"}, {"protocol", "modbus tcp master"},
-                    {"source_device_alias", "m"}, {"source_signal_alias", "a"}};
-    RowMap computed{{"device_alias", "v"}, {"signal_alias", "w"}, {"protocol", "virtual"},
+    RowMap ordinary{{"device_alias", "d"},
+                    {"signal_alias", "s"},
+                    {"protocol", "modbus tcp master"},
+                    {"source_device_alias", "m"},
+                    {"source_signal_alias", "a"}};
+    RowMap computed{{"device_alias", "v"},
+                    {"signal_alias", "w"},
+                    {"protocol", "virtual"},
                     {"math_expression", "\"tag/d/s/out\" * 2"}};
     RowMap unnumbered{{"device_alias", "x"}, {"signal_alias", "y"}, {"protocol", "modbus tcp master"}};
     engine.SignalAdd(ordinary, 4);

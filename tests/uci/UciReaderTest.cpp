@@ -31,10 +31,10 @@ TEST(UciReader, ReadsWordsAsUciQuotesThem) {
     ASSERT_EQ(sections.size(), 2u);
     EXPECT_EQ(sections[0].name, "d1");
     EXPECT_EQ(sections[0].options, (std::map<std::string, std::string>{{"joined", "it's"},
-                                                                        {"double", "say \"hi\""},
-                                                                        {"bare", "plain word"},
-                                                                        {"lines", "one\ntwo"},
-                                                                        {"empty", "now set"}}));
+                                                                       {"double", "say \"hi\""},
+                                                                       {"bare", "plain word"},
+                                                                       {"lines", "one\ntwo"},
+                                                                       {"empty", "now set"}}));
     EXPECT_EQ(sections[0].lists.at("items"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(sections[1].type, "wifi-device");
     EXPECT_EQ(sections[1].name, "");

@@ -68,11 +68,11 @@ TEST_F(UciWriteTest, DeviceWithSignalGivesFilteredSectionsAndUnfilteredTopics) {
 
 TEST_F(UciWriteTest, RowsWithoutAliasesAreLeftOut) {
     Uci uci;
-    uci.DeviceAdd({{"name", "no alias"}}, 2);                   // no section, nor for its signals
+    uci.DeviceAdd({{"name", "no alias"}}, 2);  // no section, nor for its signals
     uci.SignalAdd({{"device_alias", ""}, {"signal_alias", "s"}}, 2);
-    uci.DeviceAdd({{"device_alias", "d"}}, 3);                  // no "name": empty device_name
-    uci.SignalAdd({{"device_alias", "d"}}, 3);                  // no signal_alias: no section
-    uci.SignalAdd({{"signal_alias", "s0"}}, 4);                 // no device_alias: dropped
+    uci.DeviceAdd({{"device_alias", "d"}}, 3);                              // no "name": empty device_name
+    uci.SignalAdd({{"device_alias", "d"}}, 3);                              // no signal_alias: no section
+    uci.SignalAdd({{"signal_alias", "s0"}}, 4);                             // no device_alias: dropped
     uci.SignalAdd({{"device_alias", "other"}, {"signal_alias", "s1"}}, 5);  // unknown device: dropped
     uci.SignalAdd({{"device_alias", "d"}, {"signal_alias", "s2"}, {"device_name", "own"}}, 6);
     uci.SignalAdd({{"device_alias", "d"}, {"signal_alias", "s3"}, {"_x", ""}, {"1st", "v"}}, 7);
@@ -148,17 +148,20 @@ TEST(UciTest, RowsWhoseSectionsOrOptionsWouldMeetAreRefused) {
          {{{{"device_alias", "d"}, {"cable_no", "1"}, {"cable-no", "2"}}, 4}},
          {},
          "UCI option cable_no would be written twice in the section of Devices sheet row 4: columns \"cable-no\" "
-         "and \"cable_no\"" + optionRule},
+         "and \"cable_no\"" +
+             optionRule},
         {"two headers that become one name",
          {{{{"device_alias", "d"}}, 2}},
          {{{{"device_alias", "d"}, {"signal_alias", "s"}, {"unit(kv)", "1"}, {"unit[kv]", "2"}}, 9}},
          "UCI option unit_kv_ would be written twice in the section of Signals sheet row 9: columns \"unit(kv)\" "
-         "and \"unit[kv]\"" + optionRule},
+         "and \"unit[kv]\"" +
+             optionRule},
         {"a header that becomes the device name a signal is given",
          {{{{"device_alias", "d"}, {"name", "main"}}, 2}},
          {{{{"device_alias", "d"}, {"signal_alias", "s"}, {"device-name", "x"}}, 3}},
          "UCI option device_name would be written twice in the section of Signals sheet row 3: columns "
-         "\"device-name\" and \"device_name\"" + optionRule},
+         "\"device-name\" and \"device_name\"" +
+             optionRule},
         {"a signal column named like a topic",
          {{{{"device_alias", "d"}}, 2}},
          {{{{"device_alias", "d"}, {"signal_alias", "s"}, {"output_topic", "mine"}}, 5}},
@@ -376,8 +379,8 @@ TEST_F(UciWriteTest, EveryCellReadsBackThroughAUciReader) {
     uci.SignalAdd({{"device_alias", "PLC-1"}, {"signal_alias", "T 1"}, {"comment#", awkward}, {"empty", ""}}, 2);
     const std::vector<support::UciSection> sections = support::UciRead(Write(uci));
     ASSERT_EQ(sections.size(), 3u);
-    EXPECT_EQ(sections[0].options, (std::map<std::string, std::string>{{"file_name", "plant.xlsx"},
-                                                                        {"excel_util_version", "1.6.2"}}));
+    EXPECT_EQ(sections[0].options,
+              (std::map<std::string, std::string>{{"file_name", "plant.xlsx"}, {"excel_util_version", "1.6.2"}}));
     EXPECT_EQ(sections[1].type, "device");
     EXPECT_EQ(sections[1].name, "PLC1");
     EXPECT_EQ(sections[1].options, (std::map<std::string, std::string>{
@@ -385,13 +388,13 @@ TEST_F(UciWriteTest, EveryCellReadsBackThroughAUciReader) {
     EXPECT_EQ(sections[2].type, "signal");
     EXPECT_EQ(sections[2].name, "PLC1_T1");
     EXPECT_EQ(sections[2].options, (std::map<std::string, std::string>{{"output_topic", "tag/PLC-1/T 1/out"},
-                                                                        {"raw_output_topic", "tag/PLC-1/T 1/rout"},
-                                                                        {"input_topic", "tag/PLC-1/T 1/in"},
-                                                                        {"comment_", awkward},
-                                                                        {"device_alias", "PLC-1"},
-                                                                        {"device_name", awkward},
-                                                                        {"empty", ""},
-                                                                        {"signal_alias", "T 1"}}));
+                                                                       {"raw_output_topic", "tag/PLC-1/T 1/rout"},
+                                                                       {"input_topic", "tag/PLC-1/T 1/in"},
+                                                                       {"comment_", awkward},
+                                                                       {"device_alias", "PLC-1"},
+                                                                       {"device_name", awkward},
+                                                                       {"empty", ""},
+                                                                       {"signal_alias", "T 1"}}));
 }
 
 TEST(UciTest, ConfigStringKeepsOnlyAsciiLettersDigitsAndUnderscore) {
@@ -399,10 +402,8 @@ TEST(UciTest, ConfigStringKeepsOnlyAsciiLettersDigitsAndUnderscore) {
         std::string text;
         std::string expected;
     } cases[] = {
-        {"PLC-1", "PLC1"},
-        {"a_b c.d", "a_bcd"},
-        {"-.,;'\" ", ""},
-        {"Z\xC3\xA4hler 9", "Zhler9"},  // the two bytes of a UTF-8 letter are dropped
+        {"PLC-1", "PLC1"}, {"a_b c.d", "a_bcd"},
+        {"-.,;'\" ", ""},  {"Z\xC3\xA4hler 9", "Zhler9"},  // the two bytes of a UTF-8 letter are dropped
         {"", ""},
     };
     for (const auto& c : cases) {

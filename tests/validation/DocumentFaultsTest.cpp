@@ -15,7 +15,8 @@
 
 namespace {
 
-using Place = std::tuple<int, std::string, std::string, std::string, std::string>;  // row, column, value, device, check
+using Place =
+    std::tuple<int, std::string, std::string, std::string, std::string>;  // row, column, value, device, check
 
 struct WholeCase {
     const char* title;
@@ -24,7 +25,9 @@ struct WholeCase {
     std::vector<Place> places;
 };
 
-void PrintTo(const WholeCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const WholeCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class ValidateWhole : public testing::TestWithParam<WholeCase> {};
 
@@ -90,27 +93,40 @@ const std::string kLinks = R"({
     }
 })";
 
-INSTANTIATE_TEST_SUITE_P(Documents, ValidateWhole, testing::Values(
-    WholeCase{"ValidDocumentTellsNothing", kDevices,
-              R"({"devices": [{"device_alias": "a", "port": 1, "signals": [{"signal_alias": "s", "ioa": 1}]}]})", {}},
-    WholeCase{"EveryValueOfEveryDevice", kDevices,
-              R"({"devices": [{"device_alias": "a", "row": 2, "port": 70000, "mode": "x"},
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ValidateWhole,
+    testing::Values(
+        WholeCase{"ValidDocumentTellsNothing",
+                  kDevices,
+                  R"({"devices": [{"device_alias": "a", "port": 1, "signals": [{"signal_alias": "s", "ioa": 1}]}]})",
+                  {}},
+        WholeCase{
+            "EveryValueOfEveryDevice",
+            kDevices,
+            R"({"devices": [{"device_alias": "a", "row": 2, "port": 70000, "mode": "x"},
                               {"device_alias": "b", "row": 3, "port": 1, "mode": "y"}]})",
-              {{2, "port", "70000", "a", "maximum"}, {3, "mode", "y", "b", "enum"}, {2, "mode", "x", "a", "enum"}}},
-    WholeCase{"MissingMembersOfSignalsAndAWrongValue", kDevices,
-              R"({"devices": [{"device_alias": "a", "port": 1, "signals": [
+            {{2, "port", "70000", "a", "maximum"}, {3, "mode", "y", "b", "enum"}, {2, "mode", "x", "a", "enum"}}},
+        WholeCase{"MissingMembersOfSignalsAndAWrongValue",
+                  kDevices,
+                  R"({"devices": [{"device_alias": "a", "port": 1, "signals": [
                      {"signal_alias": "s1"}, {"signal_alias": "s2", "ioa": 0}, {"signal_alias": "s3", "ioa": 3}]}]})",
-              {{0, "ioa", "", "a", "required"}, {0, "ioa", "0", "a", "minimum"}}},
-    WholeCase{"WhatFollowsFromALeftOutValueIsNotTold", kDevices,
-              // The port left out is then missing, and the device left out for
-              // that leaves too few devices: neither is told.
-              R"({"devices": [{"device_alias": "a", "port": 70000}]})", {{0, "port", "70000", "a", "maximum"}}},
-    WholeCase{"TheColumnOfAMemberWithAnAlias", kDevices,
-              R"({"devices": [{"device_alias": "a", "port": 1, "serial": "COM1"}]})",
-              {{0, "device", "COM1", "a", "pattern"}}},
-    WholeCase{"ADocumentLevelErrorEndsTheCheck", kDevices, R"({"devices": []})", {{0, "devices", "", "", "minItems"}}},
-    WholeCase{"ALinkNamesItsFirstDevice", kLinks,
-              R"({"links": [{"ip": "x.1", "devices": [{"device_alias": "d1", "slave_address": 1}, {"device_alias": "d2"}]}]})",
-              {{0, "ip", "x.1", "d1", "pattern"}, {0, "slave_address", "", "d2", "required"}}}));
+                  {{0, "ioa", "", "a", "required"}, {0, "ioa", "0", "a", "minimum"}}},
+        WholeCase{"WhatFollowsFromALeftOutValueIsNotTold",
+                  kDevices,
+                  // The port left out is then missing, and the device left out for
+                  // that leaves too few devices: neither is told.
+                  R"({"devices": [{"device_alias": "a", "port": 70000}]})",
+                  {{0, "port", "70000", "a", "maximum"}}},
+        WholeCase{"TheColumnOfAMemberWithAnAlias",
+                  kDevices,
+                  R"({"devices": [{"device_alias": "a", "port": 1, "serial": "COM1"}]})",
+                  {{0, "device", "COM1", "a", "pattern"}}},
+        WholeCase{
+            "ADocumentLevelErrorEndsTheCheck", kDevices, R"({"devices": []})", {{0, "devices", "", "", "minItems"}}},
+        WholeCase{
+            "ALinkNamesItsFirstDevice",
+            kLinks,
+            R"({"links": [{"ip": "x.1", "devices": [{"device_alias": "d1", "slave_address": 1}, {"device_alias": "d2"}]}]})",
+            {{0, "ip", "x.1", "d1", "pattern"}, {0, "slave_address", "", "d2", "required"}}}));
 
 }  // namespace

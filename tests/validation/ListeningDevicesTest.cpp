@@ -18,11 +18,13 @@ const std::string kDeclaration = R"({"listening_devices": {"any_address": "0.0.0
 
 struct ListeningCase {
     const char* title;
-    std::vector<std::pair<std::string, std::string>> documents;   // protocol, its device array
+    std::vector<std::pair<std::string, std::string>> documents;  // protocol, its device array
     bool clean;
 };
 
-void PrintTo(const ListeningCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const ListeningCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class Listening : public testing::TestWithParam<ListeningCase> {};
 
@@ -44,28 +46,46 @@ TEST_P(Listening, ClashesOnOneAddressAndPort) {
     EXPECT_EQ(printed.empty(), c.clean) << printed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, Listening, testing::Values(
-    ListeningCase{"SameAddressAndPort", {{"slave a", R"([{"ip": "10.0.0.1", "port": 2404},
-                                                        {"ip": "10.0.0.1", "port": 2404}])"}}, false},
-    ListeningCase{"OtherAddressSamePort", {{"slave a", R"([{"ip": "10.0.0.1", "port": 2404},
-                                                          {"ip": "10.0.0.2", "port": 2404}])"}}, true},
-    ListeningCase{"SameAddressOtherPort", {{"slave a", R"([{"ip": "10.0.0.1", "port": 2404},
-                                                          {"ip": "10.0.0.1", "port": 2405}])"}}, true},
-    ListeningCase{"AnyAddressAfterAnAddress", {{"slave a", R"([{"ip": "10.0.0.1", "port": 2404},
-                                                              {"ip": "0.0.0.0", "port": 2404}])"}}, false},
-    ListeningCase{"AnAddressAfterTheAnyAddress", {{"slave a", R"([{"ip": "0.0.0.0", "port": 2404},
-                                                                 {"ip": "10.0.0.1", "port": 2404}])"}}, false},
-    ListeningCase{"AcrossProtocolsAndMemberNames",
-                  {{"slave a", R"([{"ip": "0.0.0.0", "port": 2404}])"},
-                   {"slave b", R"([{"host": "10.0.0.9", "tcp": 2404}])"}}, false},
-    ListeningCase{"AcrossProtocolsOnOtherPorts",
-                  {{"slave a", R"([{"ip": "0.0.0.0", "port": 2404}])"},
-                   {"slave b", R"([{"host": "0.0.0.0", "tcp": 20000}])"}}, true},
-    ListeningCase{"ADeviceWithoutAPortDoesNotListen", {{"slave a", R"([{"ip": "0.0.0.0", "port": 2404},
-                                                                      {"ip": "0.0.0.0"}])"}}, true},
-    ListeningCase{"AProtocolNotDeclared", {{"slave a", R"([{"ip": "0.0.0.0", "port": 2404}])"},
-                                           {"master c", R"([{"ip": "0.0.0.0", "port": 2404}])"}}, true}),
-    [](const testing::TestParamInfo<ListeningCase>& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Devices, Listening,
+                         testing::Values(ListeningCase{"SameAddressAndPort",
+                                                       {{"slave a", R"([{"ip": "10.0.0.1", "port": 2404},
+                                                        {"ip": "10.0.0.1", "port": 2404}])"}},
+                                                       false},
+                                         ListeningCase{"OtherAddressSamePort",
+                                                       {{"slave a", R"([{"ip": "10.0.0.1", "port": 2404},
+                                                          {"ip": "10.0.0.2", "port": 2404}])"}},
+                                                       true},
+                                         ListeningCase{"SameAddressOtherPort",
+                                                       {{"slave a", R"([{"ip": "10.0.0.1", "port": 2404},
+                                                          {"ip": "10.0.0.1", "port": 2405}])"}},
+                                                       true},
+                                         ListeningCase{"AnyAddressAfterAnAddress",
+                                                       {{"slave a", R"([{"ip": "10.0.0.1", "port": 2404},
+                                                              {"ip": "0.0.0.0", "port": 2404}])"}},
+                                                       false},
+                                         ListeningCase{"AnAddressAfterTheAnyAddress",
+                                                       {{"slave a", R"([{"ip": "0.0.0.0", "port": 2404},
+                                                                 {"ip": "10.0.0.1", "port": 2404}])"}},
+                                                       false},
+                                         ListeningCase{"AcrossProtocolsAndMemberNames",
+                                                       {{"slave a", R"([{"ip": "0.0.0.0", "port": 2404}])"},
+                                                        {"slave b", R"([{"host": "10.0.0.9", "tcp": 2404}])"}},
+                                                       false},
+                                         ListeningCase{"AcrossProtocolsOnOtherPorts",
+                                                       {{"slave a", R"([{"ip": "0.0.0.0", "port": 2404}])"},
+                                                        {"slave b", R"([{"host": "0.0.0.0", "tcp": 20000}])"}},
+                                                       true},
+                                         ListeningCase{"ADeviceWithoutAPortDoesNotListen",
+                                                       {{"slave a", R"([{"ip": "0.0.0.0", "port": 2404},
+                                                                      {"ip": "0.0.0.0"}])"}},
+                                                       true},
+                                         ListeningCase{"AProtocolNotDeclared",
+                                                       {{"slave a", R"([{"ip": "0.0.0.0", "port": 2404}])"},
+                                                        {"master c", R"([{"ip": "0.0.0.0", "port": 2404}])"}},
+                                                       true}),
+                         [](const testing::TestParamInfo<ListeningCase>& info) {
+                             return std::string(info.param.title);
+                         });
 
 TEST(ListeningMessage, NamesBothDevicesAndTheirEndpoints) {
     const rapidjson::Document schema = SchemaJson(kDeclaration);

@@ -18,10 +18,12 @@ struct ItemsCase {
     std::string schema;
     std::string document;
     std::vector<std::pair<int, std::string>> items;  // code and instanceRef, in the order given
-    int ending;                                        // code of the error that ended it, 0: none
+    int ending;                                      // code of the error that ended it, 0: none
 };
 
-void PrintTo(const ItemsCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const ItemsCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class ValidateItems : public testing::TestWithParam<ItemsCase> {};
 
@@ -58,17 +60,27 @@ const std::string kSignals = R"({
     }
 })";
 
-INSTANTIATE_TEST_SUITE_P(Arrays, ValidateItems, testing::Values(
-    ItemsCase{"ValidDocument", kSignals, R"({"signals": [{"ioa": 1}, {"ioa": 2}, {"ioa": 3}, {"ioa": 4}]})", {}, 0},
-    ItemsCase{"EveryFailingItemInOrder", kSignals,
-              R"({"signals": [{"ioa": 0}, {"ioa": 2}, {}, {"ioa": "x"}]})",
-              {{5, "#/signals/0/ioa"}, {16, "#/signals/2"}, {21, "#/signals/3/ioa"}}, 0},
-    ItemsCase{"TheArraysOwnChecksStillRun", kSignals, R"({"signals": [{"ioa": 0}]})", {{5, "#/signals/0/ioa"}}, 11},
-    ItemsCase{"AnErrorOutsideTheItemsEndsIt", kSignals,
-              R"({"signals": [{"ioa": 0}, {"ioa": 2}, {"ioa": 3}, {"ioa": 4}], "name": 7, "later": 1})",
-              {{5, "#/signals/0/ioa"}}, 21},
-    ItemsCase{"ItemsInsideABranchDecideTheBranch",
-              R"({"oneOf": [{"type": "array", "items": {"type": "integer"}}, {"type": "string"}]})",
-              R"([1, "two", 3])", {}, 22}));
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, ValidateItems,
+    testing::Values(
+        ItemsCase{
+            "ValidDocument", kSignals, R"({"signals": [{"ioa": 1}, {"ioa": 2}, {"ioa": 3}, {"ioa": 4}]})", {}, 0},
+        ItemsCase{"EveryFailingItemInOrder",
+                  kSignals,
+                  R"({"signals": [{"ioa": 0}, {"ioa": 2}, {}, {"ioa": "x"}]})",
+                  {{5, "#/signals/0/ioa"}, {16, "#/signals/2"}, {21, "#/signals/3/ioa"}},
+                  0},
+        ItemsCase{
+            "TheArraysOwnChecksStillRun", kSignals, R"({"signals": [{"ioa": 0}]})", {{5, "#/signals/0/ioa"}}, 11},
+        ItemsCase{"AnErrorOutsideTheItemsEndsIt",
+                  kSignals,
+                  R"({"signals": [{"ioa": 0}, {"ioa": 2}, {"ioa": 3}, {"ioa": 4}], "name": 7, "later": 1})",
+                  {{5, "#/signals/0/ioa"}},
+                  21},
+        ItemsCase{"ItemsInsideABranchDecideTheBranch",
+                  R"({"oneOf": [{"type": "array", "items": {"type": "integer"}}, {"type": "string"}]})",
+                  R"([1, "two", 3])",
+                  {},
+                  22}));
 
 }  // namespace

@@ -39,11 +39,11 @@ const VerdictCase kModular[] = {
     {R"({"modular":60})", "120", false},  // 60 modulo 120 is 60
     {R"({"modular":60})", "0", false},    // 0 divides nothing: fails, never divides by zero
     {R"({"modular":0})", "0", false},
-    {R"({"modular":0})", "7", true},      // 0 modulo 7 is 0
-    {R"({"modular":60})", "7.5", true},   // floats are never tested
+    {R"({"modular":0})", "7", true},     // 0 modulo 7 is 0
+    {R"({"modular":60})", "7.5", true},  // floats are never tested
     {R"({"modular":60})", "4.0", true},
     {R"({"modular":60})", "7.0", true},
-    {R"({"modular":-60})", "7", true},    // stored, never tested
+    {R"({"modular":-60})", "7", true},  // stored, never tested
     {R"({"modular":2.5})", "7", true},
     {R"({"modular":60.0})", "7", true},
     {R"({"modular":60})", R"("7")", true},
@@ -57,10 +57,12 @@ TEST(SchemaModular, EdgeCases) {
 }
 
 TEST(SchemaModular, ReportOfAFailingInstance) {
-    const SchemaOutcome outcome = SchemaCheck(R"({"properties":{"n":{"type":"integer","modular":60}}})", R"({"n":-7})");
+    const SchemaOutcome outcome =
+        SchemaCheck(R"({"properties":{"n":{"type":"integer","modular":60}}})", R"({"n":-7})");
     EXPECT_EQ(outcome.code, 2);
-    EXPECT_EQ(outcome.report,
-              R"({"modular":{"actual":-7,"expected":60,"errorCode":2,"instanceRef":"#/n","schemaRef":"#/properties/n"}})");
+    EXPECT_EQ(
+        outcome.report,
+        R"({"modular":{"actual":-7,"expected":60,"errorCode":2,"instanceRef":"#/n","schemaRef":"#/properties/n"}})");
 }
 
 const VerdictCase kNumbers[] = {
@@ -81,7 +83,7 @@ const VerdictCase kNumbers[] = {
     {R"({"multipleOf":0.1})", "0.3", true},
     {R"({"multipleOf":1})", "100000000000.5", false},
     {R"({"multipleOf":2})", "4.0", true},
-    {R"({"multipleOf":0})", "7", true},   // not a valid divisor: ignored
+    {R"({"multipleOf":0})", "7", true},  // not a valid divisor: ignored
 };
 
 TEST(SchemaNumbers, LimitsAndMultiples) {
@@ -96,11 +98,14 @@ const VerdictCase kReferences[] = {
     // Within the document: pointers, "id" scopes, the root by its own id.
     {R"({"definitions":{"n":{"type":"integer"}},"items":{"$ref":"#/definitions/n"}})", R"([1,"x"])", false},
     {R"({"id":"http://example.com/root.json","definitions":{"n":{"id":"num.json","type":"integer"}},)"
-     R"("items":{"$ref":"num.json"}})", R"([1,"x"])", false},
+     R"("items":{"$ref":"num.json"}})",
+     R"([1,"x"])", false},
     {R"({"id":"http://example.com/root.json","definitions":{"n":{"id":"#num","type":"integer"}},)"
-     R"("items":{"$ref":"#num"}})", R"(["x"])", false},
+     R"("items":{"$ref":"#num"}})",
+     R"(["x"])", false},
     {R"({"id":"http://example.com/dir/root.json","definitions":{"n":{"type":"integer"}},)"
-     R"("items":{"$ref":"root.json#/definitions/n"}})", R"(["x"])", false},
+     R"("items":{"$ref":"root.json#/definitions/n"}})",
+     R"(["x"])", false},
     {R"({"definitions":{"a b":{"type":"integer"}},"items":{"$ref":"#/definitions/a%20b"}})", R"(["x"])", false},
     // A pointer to nothing, or to something that is not a schema, accepts everything.
     {R"({"items":{"$ref":"#/definitions/none"}})", R"(["x"])", true},
@@ -170,7 +175,7 @@ TEST(SchemaDepth, DeepSchemaIsRefusedWithAnError) {
     } catch (const std::runtime_error& e) {
         EXPECT_THAT(e.what(), HasSubstr("Schema nested deeper than 1000 levels at #/not/not/not"));
     }
-    EXPECT_TRUE(SchemaCheck(NestedNot(500), "1").valid);   // an even number of "not"
+    EXPECT_TRUE(SchemaCheck(NestedNot(500), "1").valid);  // an even number of "not"
     EXPECT_FALSE(SchemaCheck(NestedNot(501), "1").valid);
 }
 
@@ -196,13 +201,12 @@ TEST(SchemaRegex, PatternThatDoesNotCompileNamesItsPlace) {
 }
 
 const VerdictCase kPatterns[] = {
-    {R"({"pattern":"b"})", R"("abc")", true},                // a search, not anchored
-    {R"({"pattern":"^\\d{3}$"})", R"("123")", true},          // ECMA-262 classes
-    {R"({"pattern":"^\\d{3}$"})", R"("12a")", false},
-    {R"({"pattern":"^\\w+$"})", R"("ab_1")", true},
-    {R"({"pattern":"^a$"})", "\"a\\n\"", false},              // "$" only at the very end
-    {R"({"pattern":"^\\u00e9$"})", "\"\u00e9\"", true},       // \uXXXX escapes
-    {R"({"pattern":"^.$"})", "\"\u00e9\"", true},             // UTF-8: one character
+    {R"({"pattern":"b"})", R"("abc")", true},         // a search, not anchored
+    {R"({"pattern":"^\\d{3}$"})", R"("123")", true},  // ECMA-262 classes
+    {R"({"pattern":"^\\d{3}$"})", R"("12a")", false},   {R"({"pattern":"^\\w+$"})", R"("ab_1")", true},
+    {R"({"pattern":"^a$"})", "\"a\\n\"", false},         // "$" only at the very end
+    {R"({"pattern":"^\\u00e9$"})", "\"\u00e9\"", true},  // \uXXXX escapes
+    {R"({"pattern":"^.$"})", "\"\u00e9\"", true},        // UTF-8: one character
     {R"({"pattern":"^.{2}$"})", "\"\u00e9\"", false},
 };
 

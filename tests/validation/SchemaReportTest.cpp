@@ -127,14 +127,14 @@ const ReportCase kDetails[] = {
      R"({"type":{"expected":["null"],"actual":"object","errorCode":21,"instanceRef":"#/d/0","schemaRef":"#/properties/d/items/oneOf/1"}}],)"
      R"("errorCode":22,"instanceRef":"#/d/0","schemaRef":"#/properties/d/items"}})"},
     // Names are escaped in both pointers: "~" "~0", "/" "~1", other bytes percent-encoded.
-    {R"({"additionalProperties":{"items":{"properties":{"x y":{"type":"string"}}}}})",
-     "{\"a/b~c d\":[{\"x y\":1}]}", 21,
+    {R"({"additionalProperties":{"items":{"properties":{"x y":{"type":"string"}}}}})", "{\"a/b~c d\":[{\"x y\":1}]}",
+     21,
      R"({"type":{"expected":["string"],"actual":"integer","errorCode":21,"instanceRef":"#/a~1b~0c%20d/0/x%20y","schemaRef":"#/additionalProperties/items/properties/x%20y"}})"},
     {R"({"properties":{"\u00e9%":{"type":"string"}}})", "{\"\u00e9%\":1}", 21,
      R"({"type":{"expected":["string"],"actual":"integer","errorCode":21,"instanceRef":"#/%C3%A9%25","schemaRef":"#/properties/%C3%A9%25"}})"},
     // A required property whose schema has a non-empty string default is not missing.
-    {R"({"properties":{"a":{"default":"x"},"b":{"default":""},"c":{"default":5}},"required":["a","b","c"]})", "{}", 16,
-     R"({"required":{"missing":["b","c"],"errorCode":16,"instanceRef":"#","schemaRef":"#"}})"},
+    {R"({"properties":{"a":{"default":"x"},"b":{"default":""},"c":{"default":5}},"required":["a","b","c"]})", "{}",
+     16, R"({"required":{"missing":["b","c"],"errorCode":16,"instanceRef":"#","schemaRef":"#"}})"},
     // Missing names: "properties" order, then "required", then "dependencies".
     {R"({"dependencies":{"q":["p","r"]},"required":["r","q"],"properties":{"p":{}}})", R"({"q":1})", 16,
      R"({"required":{"missing":["r"],"errorCode":16,"instanceRef":"#","schemaRef":"#"}})"},
@@ -159,12 +159,36 @@ TEST(SchemaReport, MembersAndPointers) {
 
 TEST(SchemaReport, KeywordTextOfEveryCode) {
     const char* const expected[] = {
-        "null",          "multipleOf",   "modular",     "maximum",           "maximum",
-        "minimum",       "minimum",      "maxLength",   "minLength",         "pattern",
-        "maxItems",      "minItems",     "uniqueItems", "additionalItems",   "maxProperties",
-        "minProperties", "required",     "additionalProperties", "patternProperties", "dependencies",
-        "enum",          "type",         "oneOf",       "oneOf",             "allOf",
-        "anyOf",         "not",          "unique_members", "member_relations", "modbus_tag",
+        "null",
+        "multipleOf",
+        "modular",
+        "maximum",
+        "maximum",
+        "minimum",
+        "minimum",
+        "maxLength",
+        "minLength",
+        "pattern",
+        "maxItems",
+        "minItems",
+        "uniqueItems",
+        "additionalItems",
+        "maxProperties",
+        "minProperties",
+        "required",
+        "additionalProperties",
+        "patternProperties",
+        "dependencies",
+        "enum",
+        "type",
+        "oneOf",
+        "oneOf",
+        "allOf",
+        "anyOf",
+        "not",
+        "unique_members",
+        "member_relations",
+        "modbus_tag",
     };
     for (int code = 0; code <= 29; ++code) {
         EXPECT_STREQ(ValidateErrorKeyword(code), expected[code]) << code;

@@ -64,7 +64,9 @@ struct MessageCase {
     std::string printed;
 };
 
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HandlerMessage : public testing::TestWithParam<MessageCase> {};
 
@@ -110,74 +112,89 @@ INSTANTIATE_TEST_SUITE_P(
                     "Provided value: 1. Received input type: integer. Expected input type: string\n"},
         MessageCase{"RequiredListsAfterTwoBlanksWithoutColumn", 16,
                     R"({"required": {"missing": ["name", "ip"], "errorCode": 16,
-                        "instanceRef": "#/devices/0", )" + kItem + R"("}})",
+                        "instanceRef": "#/devices/0", )" +
+                        kItem + R"("}})",
                     "Required error. In excel row: 4. In device: dev4. Missing input values:  name, ip. \n"},
         MessageCase{"Minimum", 5,
                     R"({"minimum": {"actual": -1, "expected": 0, "errorCode": 5,
-                        "instanceRef": "#/devices/0/port", )" + kItem + R"(/properties/port"}})",
+                        "instanceRef": "#/devices/0/port", )" +
+                        kItem + R"(/properties/port"}})",
                     "Minimum error. In excel row: 4. In device: dev4. In column: port. Provided value: -1. "
                     "Expected input  >= 0\n"},
         MessageCase{"MinimumGivenAsFloatRendersNothing", 5,
                     R"({"minimum": {"actual": -1, "expected": 0.5, "errorCode": 5,
-                        "instanceRef": "#/devices/0/port", )" + kItem + R"(/properties/port"}})",
+                        "instanceRef": "#/devices/0/port", )" +
+                        kItem + R"(/properties/port"}})",
                     "Minimum error. In excel row: 4. In device: dev4. In column: port. Provided value: -1. "
                     "Expected input  >= \n"},
         MessageCase{"FloatBelowMinimumIsUnknownType", 5,
                     R"({"minimum": {"actual": 0.25, "expected": 1, "errorCode": 5,
-                        "instanceRef": "#/devices/0/port", )" + kItem + R"(/properties/port"}})",
+                        "instanceRef": "#/devices/0/port", )" +
+                        kItem + R"(/properties/port"}})",
                     "Minimum error. In excel row: 4. In device: dev4. In column: port. "
                     "Provided value: unknown type. Expected input  >= 1\n"},
         MessageCase{"Maximum", 3,
                     R"({"maximum": {"actual": 70000, "expected": 65535, "errorCode": 3,
-                        "instanceRef": "#/devices/0/port", )" + kItem + R"(/properties/port"}})",
+                        "instanceRef": "#/devices/0/port", )" +
+                        kItem + R"(/properties/port"}})",
                     "Maximum error. In excel row: 4. In device: dev4. In column: port. Provided value: 70000. "
                     "Expected input  <= 65535\n"},
         MessageCase{"MaximumBeyond32Bits", 3,
                     R"({"maximum": {"actual": 5000000000, "expected": 4294967295, "errorCode": 3,
-                        "instanceRef": "#/devices/0/port", )" + kItem + R"(/properties/port"}})",
+                        "instanceRef": "#/devices/0/port", )" +
+                        kItem + R"(/properties/port"}})",
                     "Maximum error. In excel row: 4. In device: dev4. In column: port. "
                     "Provided value: unknown type. Expected input  <= \n"},
         MessageCase{"MinItems", 11,
                     R"({"minItems": {"actual": 0, "expected": 1, "errorCode": 11,
-                        "instanceRef": "#/devices/0/signals", )" + kItem + R"(/properties/signals"}})",
+                        "instanceRef": "#/devices/0/signals", )" +
+                        kItem + R"(/properties/signals"}})",
                     "Min items error. In excel row: 4. In device: dev4. In column: signals. "
                     "Provided amount of elements - 0. Expected minimum amount of elements - 1\n"},
         MessageCase{"DependenciesListEachPropertyAndItsMissingNames", 19,
                     R"({"dependencies": {"errors": {
                           "login": {"required": {"missing": ["password", "user"], "errorCode": 16,
-                                    "instanceRef": "#/devices/0", )" + kItem + R"(/dependencies/login"}},
+                                    "instanceRef": "#/devices/0", )" +
+                        kItem + R"(/dependencies/login"}},
                           "mode": {"type": {"expected": ["string"], "actual": "integer", "errorCode": 21,
                                    "instanceRef": "#/devices/0/mode", "schemaRef": "#/x"}}},
-                        "errorCode": 19, "instanceRef": "#/devices/0", )" + kItem + R"("}})",
+                        "errorCode": 19, "instanceRef": "#/devices/0", )" +
+                        kItem + R"("}})",
                     "Dependency error. In excel row: 4. In device: dev4. Provided value - login. "
                     "Required values:  password, user. Provided value - mode. \n"},
         MessageCase{"PatternWithDescriptionAndExamples", 9,
                     R"({"pattern": {"actual": "1.2.3", "errorCode": 9,
-                        "instanceRef": "#/devices/0/ip", )" + kItem + R"(/properties/ip"}})",
+                        "instanceRef": "#/devices/0/ip", )" +
+                        kItem + R"(/properties/ip"}})",
                     "Pattern error. In excel row: 4. In device: dev4. In column: ip. Formed value: 1.2.3. "
                     "An IPv4 address. Correct input value examples: 10.0.0.1, 502, unsupported type. \n"},
         MessageCase{"PatternWithoutAnnotationsNeedsNoDocumentValue", 9,
                     R"({"pattern": {"actual": "zzz", "errorCode": 9,
-                        "instanceRef": "#/devices/0/host", )" + kItem + R"(/properties/host"}})",
+                        "instanceRef": "#/devices/0/host", )" +
+                        kItem + R"(/properties/host"}})",
                     "Pattern error. In excel row: 4. In device: dev4. In column: host. Formed value: zzz. \n"},
         MessageCase{"EnumPutsTheDescriptionBeforeTheColumn", 20,
                     R"({"enum": {"errorCode": 20,
-                        "instanceRef": "#/devices/0/mode", )" + kItem + R"(/properties/mode"}})",
+                        "instanceRef": "#/devices/0/mode", )" +
+                        kItem + R"(/properties/mode"}})",
                     "Enumerator error. In excel row: 4. In device: dev4. Transport of the device. "
                     "In column: mode. Provided value: udp. Enum value has to be one of: tcp, rtu, 1. \n"},
         MessageCase{"EnumOfBooleans", 20,
                     R"({"enum": {"errorCode": 20,
-                        "instanceRef": "#/devices/0/mode", )" + kItem + R"(/properties/flag"}})",
+                        "instanceRef": "#/devices/0/mode", )" +
+                        kItem + R"(/properties/flag"}})",
                     "Enumerator error. In excel row: 4. In device: dev4. In column: mode. Provided value: udp. "
                     "Enum value has to be one of: unsupported type, unsupported type. \n"},
         MessageCase{"ModularUsesTheDependencyPrefixAndTwoBlanks", 2,
                     R"({"modular": {"actual": 7, "expected": 60, "errorCode": 2,
-                        "instanceRef": "#/devices/0/period", )" + kItem + R"(/properties/period"}})",
+                        "instanceRef": "#/devices/0/period", )" +
+                        kItem + R"(/properties/period"}})",
                     "Dependency error. In excel row: 4. In device: dev4. In column: period. "
                     "Provided value:  7. The period must divide 60. \n"},
         MessageCase{"MultipleOneOf", 23,
                     R"({"oneOf": {"errors": [{}, {}], "errorCode": 23,
-                        "instanceRef": "#/devices/0/address", )" + kItem + R"(/properties/address"}})",
+                        "instanceRef": "#/devices/0/address", )" +
+                        kItem + R"(/properties/address"}})",
                     "Multiple oneOf passed error. In excel row: 4. In device: dev4. In column: address. "
                     "Give an ip or a serial port. \n"}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
@@ -196,19 +213,20 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"type": {"expected": ["integer"], "instanceRef": "#/devices/0/ip"}})", ""},
         MessageCase{"TypeWithoutDocumentValue", 21,
                     R"({"type": {"expected": ["integer"], "actual": "string",
-                        "instanceRef": "#/devices/0/nothing"}})", ""},
+                        "instanceRef": "#/devices/0/nothing"}})",
+                    ""},
         MessageCase{"TypeWithReferenceNoText", 21,
                     R"({"type": {"expected": ["integer"], "actual": "string", "instanceRef": 3}})", ""},
         MessageCase{"TypeWithBadPercentEscape", 21,
                     R"({"type": {"expected": ["integer"], "actual": "string", "instanceRef": "#/de%zz"}})", ""},
-        MessageCase{"ReportOfAnotherKeyword", 21,
-                    R"({"required": {"missing": ["a"], "instanceRef": "#/devices/0"}})", ""},
+        MessageCase{"ReportOfAnotherKeyword", 21, R"({"required": {"missing": ["a"], "instanceRef": "#/devices/0"}})",
+                    ""},
         MessageCase{"RequiredWithoutMissing", 16, R"({"required": {"instanceRef": "#/devices/0"}})", ""},
-        MessageCase{"MinimumWithoutExpected", 5,
-                    R"({"minimum": {"actual": 1, "instanceRef": "#/devices/0/port"}})", ""},
+        MessageCase{"MinimumWithoutExpected", 5, R"({"minimum": {"actual": 1, "instanceRef": "#/devices/0/port"}})",
+                    ""},
         MessageCase{"DependenciesWithoutErrors", 19, R"({"dependencies": {"instanceRef": "#/devices/0"}})", ""},
-        MessageCase{"PatternWithoutSchemaRef", 9,
-                    R"({"pattern": {"actual": "x", "instanceRef": "#/devices/0/ip"}})", ""},
+        MessageCase{"PatternWithoutSchemaRef", 9, R"({"pattern": {"actual": "x", "instanceRef": "#/devices/0/ip"}})",
+                    ""},
         MessageCase{"EnumWithoutEnumInSchema", 20,
                     R"({"enum": {"instanceRef": "#/devices/0/mode", )" + kItem + R"(/properties/host"}})", ""},
         MessageCase{"EnumWithoutDocumentValue", 20,
@@ -222,15 +240,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ValidatorDispatch, KindsWithoutHandlerPrintTheirKeyword) {
     const std::vector<std::pair<int, std::string>> cases = {
-        {0, "null"},          {1, "multipleOf"},     {4, "maximum"},         {6, "minimum"},
-        {7, "maxLength"},     {8, "minLength"},      {10, "maxItems"},       {12, "uniqueItems"},
-        {13, "additionalItems"}, {14, "maxProperties"}, {15, "minProperties"}, {17, "additionalProperties"},
-        {18, "patternProperties"}, {24, "allOf"},    {25, "anyOf"},          {26, "not"},
-        {-1, "null"},         {30, "null"},          {1000, "null"},
+        {0, "null"},
+        {1, "multipleOf"},
+        {4, "maximum"},
+        {6, "minimum"},
+        {7, "maxLength"},
+        {8, "minLength"},
+        {10, "maxItems"},
+        {12, "uniqueItems"},
+        {13, "additionalItems"},
+        {14, "maxProperties"},
+        {15, "minProperties"},
+        {17, "additionalProperties"},
+        {18, "patternProperties"},
+        {24, "allOf"},
+        {25, "anyOf"},
+        {26, "not"},
+        {-1, "null"},
+        {30, "null"},
+        {1000, "null"},
     };
     for (const auto& [code, keyword] : cases) {
-        EXPECT_EQ(Output(R"({"any": {"errorCode": 1}})", "{}", "{}", code),
-                  "Unrecognized error: " + keyword + ". \n")
+        EXPECT_EQ(Output(R"({"any": {"errorCode": 1}})", "{}", "{}", code), "Unrecognized error: " + keyword + ". \n")
             << "code " << code;
     }
 }
@@ -289,8 +320,7 @@ TEST(ValidatorOneOf, ShowsEveryBranchOfTheHighestPriority) {
         {{"2.5", "3000000000", ""}, typeLine + patternLine + lengthLine},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(OneOfOutput(c.priorities), c.printed)
-            << testing::PrintToString(c.priorities);
+        EXPECT_EQ(OneOfOutput(c.priorities), c.printed) << testing::PrintToString(c.priorities);
     }
 }
 
@@ -388,8 +418,7 @@ TEST(ValidatorFormers, ValueRendering) {
         {"null", "L unknown type. ", "L ", "", ""},
         {R"({"a": 1})", "L unknown type. ", "L ", "", ""},
         {"[]", "L unknown type. ", "L ", "L . ", ". "},
-        {R"(["a", 5, null, "b"])", "L unknown type. ", "L a, , , b", "L a, , , b. ",
-         "a, 5, unsupported type, b. "},
+        {R"(["a", 5, null, "b"])", "L unknown type. ", "L a, , , b", "L a, , , b. ", "a, 5, unsupported type, b. "},
     };
     for (const Case& c : cases) {
         rapidjson::Document value = Parse(c.value);

@@ -32,7 +32,9 @@ struct ValidationCase {
     std::string printed;
 };
 
-void PrintTo(const ValidationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ValidationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Validation : public testing::TestWithParam<ValidationCase> {};
 
@@ -100,13 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"MaximumComesBeforeModular", R"({"properties": {"v": {"maximum": 50, "modular": 60}}})",
                        R"({"v": 120})", false,
                        "Maximum error. In column: v. Provided value: 120. Expected input  <= 50\n"},
-        ValidationCase{"MultipleOfComesBeforeModular",
-                       R"({"properties": {"v": {"multipleOf": 4, "modular": 60}}})", R"({"v": 7})", false,
-                       "Unrecognized error: multipleOf. \n"},
+        ValidationCase{"MultipleOfComesBeforeModular", R"({"properties": {"v": {"multipleOf": 4, "modular": 60}}})",
+                       R"({"v": 7})", false, "Unrecognized error: multipleOf. \n"},
         ValidationCase{"IntegerUnderAFloatMinimum", R"({"properties": {"v": {"minimum": 0.5}}})", R"({"v": 0})",
                        false, "Minimum error. In column: v. Provided value: unknown type. Expected input  >= \n"},
-        ValidationCase{"Maximum", R"({"properties": {"port": {"maximum": 65535}}})",
-                       R"({"row": 8, "port": 70000})", false,
+        ValidationCase{"Maximum", R"({"properties": {"port": {"maximum": 65535}}})", R"({"row": 8, "port": 70000})",
+                       false,
                        "Maximum error. In excel row: 8. In column: port. Provided value: 70000. "
                        "Expected input  <= 65535\n"},
         ValidationCase{"Enum",
@@ -168,23 +169,27 @@ INSTANTIATE_TEST_SUITE_P(
                        "Relation error. In column: t2. Provided value: 15. Expected: t2 < t1, t1 being 15. \n"},
         ValidationCase{"ModbusTagOutsideItsJob", kTagSchema,
                        R"({"jobs": [{"job_todo": "03|00|00|00|0A", "tags": [{"signal_alias": "s1",
-                           "tag_job_todo": "03|00|14|00|01", "value_type": "uint16"}]}]})", false,
+                           "tag_job_todo": "03|00|14|00|01", "value_type": "uint16"}]}]})",
+                       false,
                        "Request error. In signal: s1. In column: tag_job_todo. Provided value: 03|00|14|00|01. "
                        "The request lies outside its job 3;0;10 (job_todo). Tags read their job. \n"},
         ValidationCase{"ModbusTagWithAnotherFunction", kTagSchema,
                        R"({"jobs": [{"job_todo": "03|00|00|00|0A", "tags": [{"signal_alias": "s1",
-                           "tag_job_todo": "04|00|00|00|01", "value_type": "uint16"}]}]})", false,
+                           "tag_job_todo": "04|00|00|00|01", "value_type": "uint16"}]}]})",
+                       false,
                        "Request error. In signal: s1. In column: tag_job_todo. Provided value: 04|00|00|00|01. "
                        "The request's function 4 is not the function 3 of its job 3;0;10 (job_todo). "
                        "Tags read their job. \n"},
         ValidationCase{"ModbusTagValueWiderThanItsRequest", kTagSchema,
                        R"({"jobs": [{"job_todo": "03|00|00|00|0A", "tags": [{"signal_alias": "s1",
-                           "tag_job_todo": "03|00|00|00|01", "value_type": "float32"}]}]})", false,
+                           "tag_job_todo": "03|00|00|00|01", "value_type": "float32"}]}]})",
+                       false,
                        "Request error. In signal: s1. In column: value_type. Provided value: float32. "
                        "float32 takes 32 bits; the request gives 1 register of 16 bits. Tags read their job. \n"},
         ValidationCase{"ModbusTagBoolOnCoils", kTagSchema,
                        R"({"jobs": [{"job_todo": "0F|00|00|00|08", "tags": [{"signal_alias": "s1",
-                           "tag_job_todo": "0F|00|00|00|02", "value_type": "bool"}]}]})", false,
+                           "tag_job_todo": "0F|00|00|00|02", "value_type": "bool"}]}]})",
+                       false,
                        "Request error. In signal: s1. In column: value_type. Provided value: bool. "
                        "bool takes 1 bit; the request gives 2 bits. Tags read their job. \n"}),
     [](const testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.name); });
@@ -219,7 +224,8 @@ TEST(ValidatorInputs, BrokenParsesAreRefusedDocumentFirst) {
 TEST(ValidatorNamed, MessagesNameTheLocationFromTheNamedCopyMadeOnlyOnFailure) {
     const rapidjson::Document schema =
         Parse(R"({"properties": {"tags": {"items": {"properties": {"enable": {"enum": [0, 1]}}}}}})");
-    const std::string namedText = R"({"tags": [{"enable": 1, "row": 7}, {"enable": 2, "row": 8, "signal_alias": "s"}]})";
+    const std::string namedText =
+        R"({"tags": [{"enable": 1, "row": 7}, {"enable": 2, "row": 8, "signal_alias": "s"}]})";
     int made = 0;
     const auto named = [&] {
         ++made;

@@ -31,11 +31,11 @@ TEST(WorkbookRows, SignalCellAnswersForTheKeptColumnsOfTheFirstRowOfItsAliases) 
         rows.SignalKeep(row);
     }
     EXPECT_EQ(rows.SignalCell("plc", "s1", "bit_select"), Text("3"));
-    EXPECT_EQ(rows.SignalCell("plc", "s1", "comment"), Text());     // not a kept column
-    EXPECT_EQ(rows.SignalCell("plc", "s1", "unit"), Text());        // kept, but the row has no such cell
-    EXPECT_EQ(rows.SignalCell("plc", "s2", "comment"), Text());     // no kept column: the row is not kept
+    EXPECT_EQ(rows.SignalCell("plc", "s1", "comment"), Text());  // not a kept column
+    EXPECT_EQ(rows.SignalCell("plc", "s1", "unit"), Text());     // kept, but the row has no such cell
+    EXPECT_EQ(rows.SignalCell("plc", "s2", "comment"), Text());  // no kept column: the row is not kept
     EXPECT_EQ(rows.SignalCell("plc", "s2", "signal_alias"), Text());
-    EXPECT_EQ(rows.SignalCell("", "s3", "bit_select"), Text());     // no device alias
+    EXPECT_EQ(rows.SignalCell("", "s3", "bit_select"), Text());  // no device alias
     EXPECT_EQ(rows.SignalCell("plc", "s9", "bit_select"), Text());
 
     // Receivers change cells of the row after it is kept; the checks read them as typed.

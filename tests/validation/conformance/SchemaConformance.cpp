@@ -20,7 +20,7 @@
 namespace {
 
 struct Exemption {
-    const char* name;   // "file.json" for a whole file, else "file.json: group: case"
+    const char* name;  // "file.json" for a whole file, else "file.json: group: case"
     const char* reason;
 };
 
