@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 #include <utility>
@@ -46,4 +47,10 @@ void FileSystem::ContentCopy(const std::string& source, std::ostream& out) {
 bool FileSystem::IsSameFile(const std::string& first, const std::string& second) {
     boost::system::error_code sameError;
     return bfs::equivalent(first, second, sameError);
+}
+
+std::size_t FileSystem::SizeGet(const std::string& path) {
+    boost::system::error_code sizeError;
+    const std::uintmax_t size = bfs::file_size(path, sizeError);
+    return sizeError ? 0 : static_cast<std::size_t>(size);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -26,6 +27,8 @@ public:
     /// Whether both paths name one existing file (a copy onto itself would
     /// truncate its source).
     static bool IsSameFile(const std::string& first, const std::string& second);
+    /// The size in bytes of the file `path`, 0 when it cannot be told.
+    static std::size_t SizeGet(const std::string& path);
 
 private:
     std::string root_path_;

@@ -51,10 +51,6 @@ bool RowMap::Has(std::string_view column) const {
     return Find(column).has_value();
 }
 
-std::size_t RowMap::CellCount() const {
-    return static_cast<std::size_t>(std::distance(begin(), end()));
-}
-
 void RowMap::Set(Id id, std::string_view text) {
     *store_->Slot(index_, id) = store_->texts.Keep(text);
 }
@@ -148,22 +144,14 @@ RowMap RowTable::RowAt(std::size_t position) const {
     return RowMap(*this, position);
 }
 
-std::optional<RowMap> RowTable::RowFind(std::int32_t number) const {
-    // Row numbers ascend in a sheet read from a workbook; a table written in
-    // code may hold any order.
-    const std::vector<std::int32_t>& numbers = store_->numbers;
-    if (std::is_sorted(numbers.begin(), numbers.end())) {
-        const auto found = std::lower_bound(numbers.begin(), numbers.end(), number);
-        if (found != numbers.end() && *found == number) {
-            return RowAt(static_cast<std::size_t>(found - numbers.begin()));
+void RowTable::RowsDrop(const std::vector<bool>& dropped) {
+    std::vector<std::size_t> kept;
+    for (std::size_t position = 0; position < size(); ++position) {
+        if (!dropped[position]) {
+            kept.push_back(position);
         }
-        return std::nullopt;
     }
-    const auto found = std::find(numbers.begin(), numbers.end(), number);
-    if (found == numbers.end()) {
-        return std::nullopt;
-    }
-    return RowAt(static_cast<std::size_t>(found - numbers.begin()));
+    RowsReorder(kept);
 }
 
 void RowTable::RowsSort() {
@@ -261,24 +249,6 @@ void RowStore::Widen(std::size_t columnCount) {
     }
     cells = std::move(widened);
     stride = columnCount;
-}
-
-void RowTable::RowErase(std::vector<bool>& keep) {
-    Store& store = *store_;
-    std::size_t kept = 0;
-    for (std::size_t position = 0; position < store.numbers.size(); ++position) {
-        if (!keep[position]) {
-            continue;
-        }
-        if (kept != position) {
-            store.numbers[kept] = store.numbers[position];
-            std::copy_n(store.cells.begin() + static_cast<std::ptrdiff_t>(position * store.stride), store.stride,
-                        store.cells.begin() + static_cast<std::ptrdiff_t>(kept * store.stride));
-        }
-        ++kept;
-    }
-    store.numbers.resize(kept);
-    store.cells.resize(kept * store.stride);
 }
 
 std::ostream& operator<<(std::ostream& out, const RowMap& row) {

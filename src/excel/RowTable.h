@@ -37,7 +37,7 @@ struct RowStore {
 /// One workbook row: a view of a row of its sheet's table, whose cells are
 /// found by column id (resolved once per sheet) or by normalised column name.
 /// A cell without a value is absent. Copies are views of the same row; a view
-/// stays valid while its table lives and keeps its rows (RowsKeep ends it).
+/// stays valid while its table lives and keeps its rows (RowsDrop ends it).
 /// A row made on its own (from column-text pairs) holds a table of its own.
 class RowMap {
 public:
@@ -66,8 +66,6 @@ public:
     std::string_view At(Id id) const;
     /// Whether the row has a cell of column `column`.
     bool Has(std::string_view column) const;
-    /// How many cells the row has.
-    std::size_t CellCount() const;
 
     /// Gives column `id` the text `text` (kept by the table), replacing what it held.
     void Set(Id id, std::string_view text);
@@ -144,12 +142,9 @@ public:
     /// The row at `position` (0-based, in sheet order). A view of a table
     /// taken as const still sets cells: reading code takes `const RowMap&`.
     RowMap RowAt(std::size_t position) const;
-    /// The row numbered `number`, or nothing.
-    std::optional<RowMap> RowFind(std::int32_t number) const;
-    /// Keeps the rows for which `keep` is true, in their order; views of rows
-    /// taken before are invalid afterwards.
-    template <typename Keep>
-    void RowsKeep(Keep keep);
+    /// Leaves out the rows whose places `dropped` marks, keeping the others in
+    /// their order; views of rows taken before are invalid afterwards.
+    void RowsDrop(const std::vector<bool>& dropped);
 
     /// Puts the rows in ascending order of their numbers (a stable sort).
     void RowsSort();
@@ -198,7 +193,6 @@ private:
     friend class RowMap;
     using Store = RowStore;
 
-    void RowErase(std::vector<bool>& keep);
     void RowsReorder(const std::vector<std::size_t>& order);
 
     std::unique_ptr<Store> store_;
@@ -224,13 +218,4 @@ inline std::optional<std::string_view> RowMap::Find(Id id) const {
 inline std::optional<std::string_view> RowMap::Find(std::string_view column) const {
     const Id id = store_->columns.Find(column);
     return id == SheetColumns::kNone ? std::nullopt : Find(id);
-}
-
-template <typename Keep>
-void RowTable::RowsKeep(Keep keep) {
-    std::vector<bool> kept(size());
-    for (std::size_t position = 0; position < kept.size(); ++position) {
-        kept[position] = keep(RowAt(position));
-    }
-    RowErase(kept);
 }

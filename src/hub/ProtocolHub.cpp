@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <stdexcept>
@@ -407,8 +406,7 @@ void ProtocolHub::SignalsCheck(RowTable& rows) {
     leaveOutUnreported([this](const RowMap& row) { return SourceRefused(row); });
     pass([&](std::int32_t number, const RowMap& row) { Validator::SignalSourcesCheck(number, row, known); });
     pass([&](std::int32_t number, const RowMap& row) { SignalCellCheck::RowCheck(number, row, known); });
-    std::size_t position = 0;
-    rows.RowsKeep([&](const RowMap&) { return !refused[position++]; });
+    rows.RowsDrop(refused);
 }
 
 void ProtocolHub::SignalAssign(RowMap& row) {
@@ -658,11 +656,10 @@ void ProtocolHub::WriteToFiles() {
     if (FileSystem::IsSameFile(workbook, copy)) {
         output_folder_.FileKeep(copy);
     } else {
-        std::error_code unknownSize;  // the copy itself reports a workbook it cannot read
-        const std::uintmax_t size = std::filesystem::file_size(workbook, unknownSize);
+        // A workbook that cannot be read is told by the copy itself.
         output_folder_.FileAdd(
             copy, "", [workbook](std::ostream& out) { FileSystem::ContentCopy(workbook, out); },
-            unknownSize ? 0 : static_cast<std::size_t>(size));
+            FileSystem::SizeGet(workbook));
     }
     output_folder_.Write();
 }

@@ -58,7 +58,7 @@ TEST(RowTableTest, EmptyTextsAreCellsAndEmplaceKeepsWhatIsThere) {
     row.Set("a", "3");
     EXPECT_EQ(row.At("a"), "3");
     EXPECT_TRUE(row.Emplace("b", "4"));
-    EXPECT_EQ(row.CellCount(), 3u);
+    EXPECT_EQ(CellsOf(row).size(), 3u);
     EXPECT_THROW(row.At("missing"), std::out_of_range);
     const RowMap copy = row;
     row.Set("c", "5");
@@ -82,17 +82,18 @@ TEST(RowTableTest, TextsAndViewsOutliveGrowthAndMoves) {
     EXPECT_EQ(early.At("v"), longText);
     EXPECT_EQ(texts[0], "2");
     EXPECT_EQ(texts.back(), "20001");
-    EXPECT_EQ(moved.RowFind(20001)->At("v"), "20001");
-    EXPECT_EQ(moved.RowFind(1), std::nullopt);
+    const RowMap last = moved.RowAt(moved.size() - 1);
+    EXPECT_EQ(last.Number(), 20001);
+    EXPECT_EQ(last.At("v"), "20001");
 }
 
-TEST(RowTableTest, RowsKeepAndSortKeepEachRowWhole) {
+TEST(RowTableTest, RowsDropAndSortKeepEachRowWhole) {
     RowTable table{{9, {{"k", "nine"}}}, {3, {{"k", "three"}, {"x", "3"}}}, {5, {{"k", "five"}}}};
     table.RowsSort();
     EXPECT_EQ(table, (RowTable{{3, {{"k", "three"}, {"x", "3"}}}, {5, {{"k", "five"}}}, {9, {{"k", "nine"}}}}));
-    table.RowsKeep([](const RowMap& row) { return row.Number() != 5; });
+    table.RowsDrop({false, true, false});
     EXPECT_EQ(table, (RowTable{{3, {{"k", "three"}, {"x", "3"}}}, {9, {{"k", "nine"}}}}));
-    EXPECT_EQ(table.RowFind(9)->At("k"), "nine");
+    EXPECT_EQ(table.RowAt(1).At("k"), "nine");
 }
 
 // Many columns: every name keeps its id as the column index grows.
